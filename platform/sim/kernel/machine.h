@@ -1,0 +1,93 @@
+// The attached simulated machine: what machine.ini says it is, and the per-process state
+// a Windows process keeps (current directory, module path, last error, handles).
+#pragma once
+
+#include "sim/kernel/ini.h"
+#include "win32/win32.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Drive {
+    char letter = 'C'; // upper case
+    UINT type = DRIVE_FIXED;
+    std::uint32_t clusterSize = 4096;
+    std::uint64_t totalBytes = 0;
+    std::uint64_t freeBytes = 0;
+    std::filesystem::path root; // host folder of the drive
+};
+
+struct SystemInfo {
+    DWORD platformId = VER_PLATFORM_WIN32_NT;
+    DWORD majorVersion = 4;
+    DWORD minorVersion = 0;
+    DWORD buildNumber = 1381;
+    std::string csdVersion;
+    std::string windowsDirectory = "C:\\WINNT";
+    std::string systemDirectory = "C:\\WINNT\\system32";
+    std::string tempDirectory = "C:\\TEMP";
+    bool delayedMoves = true;
+    std::string currentDirectory = "A:\\";
+    std::string modulePath = "A:\\SETUP.EXE";
+    int timeZoneBias = 0;                  // minutes; UTC = local time + bias, as on Windows
+    std::optional<std::int64_t> fixedTime; // seconds since 1970 UTC when the clock stands still
+};
+
+class Machine {
+public:
+    // Loads the machine in `dir`; throws MachineError (sim/sim.h) when it is not one.
+    explicit Machine(const std::filesystem::path& dir);
+
+    const std::filesystem::path& dir() const { return dir_; }
+    const SystemInfo& system() const { return system_; }
+    IniFile& config() { return config_; }
+
+    // The drive of a letter (either case), or nullptr.
+    Drive* FindDrive(char letter);
+    const std::map<char, Drive>& drives() const { return drives_; }
+
+    // Charges (positive) or credits (negative) clusters of a drive's free space. Returns
+    // false, changing nothing, when a charge is larger than the free space.
+    bool ChargeSpace(char letter, std::int64_t bytes);
+    std::uint64_t ClusterRound(char letter, std::uint64_t size);
+    // Writes changed free-space figures back to machine.ini.
+    void SaveDrives();
+
+    // Paths held open by other programs ([locks]), as written there.
+    const std::vector<std::string>& locks() const { return locks_; }
+
+    std::string currentDirectory; // full Windows path, no trailing backslash but at a root
+    std::string modulePath;
+    std::chrono::steady_clock::time_point attachedAt;
+
+private:
+    void LoadSystem();
+    void LoadDrives();
+
+    std::filesystem::path dir_;
+    IniFile config_;
+    SystemInfo system_;
+    std::map<char, Drive> drives_;
+    std::vector<std::string> locks_;
+    bool drivesDirty_ = false;
+};
+
+// The attached machine. A Win32 call made while none is attached is a programming error
+// of the host program: it stops the process with a message.
+Machine& CurrentMachine();
+Machine* CurrentMachineOrNull();
+
+// Win32 calls report failure through the thread's last error.
+inline BOOL Fail(DWORD error) {
+    ::SetLastError(error);
+    return FALSE;
+}
+
+} // namespace sim

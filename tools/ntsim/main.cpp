@@ -1,0 +1,179 @@
+// ntsim: make and inspect simulated machines.
+//
+//   ntsim new DIR [--template nt4|nt351|win95] [--force]
+//   ntsim show DIR [files|journal]
+#include "sim/sim.h"
+#include "win32/win32.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage = "usage: ntsim new DIR [--template nt4|nt351|win95] [--force]\n"
+                               "       ntsim show DIR [files|journal]\n";
+
+int Usage(const std::string& message) {
+    if (!message.empty())
+        std::cerr << "ntsim: " << message << "\n";
+    std::cerr << kUsage;
+    return 2;
+}
+
+int CommandNew(const std::vector<std::string>& args) {
+    sim::CreateOptions options;
+    std::string dir;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--force") {
+            options.force = true;
+        } else if (args[i] == "--template") {
+            if (i + 1 >= args.size())
+                return Usage("--template needs a name");
+            try {
+                options.base = sim::ParseTemplate(args[++i]);
+            } catch (const std::invalid_argument& e) {
+                return Usage(e.what());
+            }
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            return Usage("unknown option " + args[i]);
+        } else if (dir.empty()) {
+            dir = args[i];
+        } else {
+            return Usage("more than one folder given");
+        }
+    }
+    if (dir.empty())
+        return Usage("new needs a folder");
+    try {
+        sim::CreateMachine(dir, options);
+    } catch (const sim::MachineError& e) {
+        std::cerr << "ntsim: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+std::string FormatTime(const FILETIME& ft) {
+    FILETIME local;
+    SYSTEMTIME st;
+    FileTimeToLocalFileTime(&ft, &local);
+    FileTimeToSystemTime(&local, &st);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay,
+                  st.wHour, st.wMinute, st.wSecond);
+    return text;
+}
+
+std::string FormatAttributes(DWORD a) {
+    std::string s = "----";
+    if (a & FILE_ATTRIBUTE_READONLY)
+        s[0] = 'R';
+    if (a & FILE_ATTRIBUTE_HIDDEN)
+        s[1] = 'H';
+    if (a & FILE_ATTRIBUTE_SYSTEM)
+        s[2] = 'S';
+    if (a & FILE_ATTRIBUTE_ARCHIVE)
+        s[3] = 'A';
+    return s;
+}
+
+// Lists a folder through the simulated calls, so what is shown is what a program sees.
+void ShowFolder(const std::string& folder, int depth) {
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((folder + "*.*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<WIN32_FIND_DATAA> entries;
+    do {
+        if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0)
+            entries.push_back(data);
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    for (const WIN32_FIND_DATAA& e : entries) {
+        const bool dir = e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        const unsigned long long size =
+            (static_cast<unsigned long long>(e.nFileSizeHigh) << 32) | e.nFileSizeLow;
+        char line[512];
+        std::snprintf(line, sizeof line, "%s  %12s  %s  %*s%s%s",
+                      FormatAttributes(e.dwFileAttributes).c_str(),
+                      dir ? "<DIR>" : std::to_string(size).c_str(),
+                      FormatTime(e.ftLastWriteTime).c_str(), depth * 2, "", e.cFileName,
+                      dir ? "\\" : "");
+        std::string text = line;
+        if (e.cAlternateFileName[0])
+            text += std::string("  [") + e.cAlternateFileName + "]";
+        std::cout << text << "\n";
+        if (dir)
+            ShowFolder(folder + e.cFileName + "\\", depth + 1);
+    }
+}
+
+void ShowFiles() {
+    const DWORD drives = GetLogicalDrives();
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!(drives & (1u << (letter - 'A'))))
+            continue;
+        const std::string root = std::string(1, letter) + ":\\";
+        static const char* const kTypes[] = {"unknown", "no root", "removable", "fixed",
+                                             "remote",  "cdrom",   "ramdisk"};
+        const UINT type = GetDriveTypeA(root.c_str());
+        DWORD spc = 0, bps = 0, freeClusters = 0, totalClusters = 0;
+        GetDiskFreeSpaceA(root.c_str(), &spc, &bps, &freeClusters, &totalClusters);
+        const unsigned long long cluster = static_cast<unsigned long long>(spc) * bps;
+        std::cout << root << "  " << (type < 7 ? kTypes[type] : "unknown") << ", "
+                  << freeClusters * cluster << " of " << totalClusters * cluster << " bytes free, "
+                  << cluster << "-byte clusters\n";
+        ShowFolder(root, 1);
+    }
+}
+
+int ShowJournal(const std::string& dir) {
+    std::ifstream in(std::string(dir) + "/journal.log", std::ios::binary);
+    std::cout << in.rdbuf();
+    return 0;
+}
+
+int CommandShow(const std::vector<std::string>& args) {
+    if (args.empty())
+        return Usage("show needs a folder");
+    const std::string what = args.size() > 1 ? args[1] : "files";
+    if (args.size() > 2)
+        return Usage("show takes a folder and one view");
+    try {
+        sim::Attach(args[0]);
+    } catch (const sim::MachineError& e) {
+        std::cerr << "ntsim: " << e.what() << "\n";
+        return 1;
+    }
+    int rc = 0;
+    if (what == "files")
+        ShowFiles();
+    else if (what == "journal")
+        rc = ShowJournal(args[0]);
+    else
+        rc = Usage("unknown view \"" + what + "\" (files, journal)");
+    sim::Detach();
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage("");
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "new")
+        return CommandNew(args);
+    if (command == "show")
+        return CommandShow(args);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    return Usage("unknown command \"" + command + "\"");
+}
