@@ -16,8 +16,9 @@ BOOL AFXAPI AfxAssertFailedLine(LPCSTR lpszFileName, int nLine, LPCSTR lpszExpre
         g_assertFailedHook(lpszFileName, nLine, lpszExpression);
         return FALSE;
     }
-    std::fprintf(stderr, "%s(%d): assertion failed: %s\n", lpszFileName != NULL ? lpszFileName : "?",
-                 nLine, lpszExpression != NULL ? lpszExpression : "");
+    std::fprintf(stderr, "%s(%d): assertion failed: %s\n",
+                 lpszFileName != NULL ? lpszFileName : "?", nLine,
+                 lpszExpression != NULL ? lpszExpression : "");
     std::fflush(stderr);
     std::abort();
 }

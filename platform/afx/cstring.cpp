@@ -259,7 +259,8 @@ CString CString::Mid(int nFirst, int nCount) const {
     if (nCount > m_nDataLength - nFirst)
         nCount = m_nDataLength - nFirst;
     CString result;
-    result.Assign(View().substr(static_cast<std::size_t>(nFirst), static_cast<std::size_t>(nCount)));
+    result.Assign(
+        View().substr(static_cast<std::size_t>(nFirst), static_cast<std::size_t>(nCount)));
     return result;
 }
 
@@ -281,12 +282,14 @@ CString CString::Right(int nCount) const {
 
 CString CString::SpanIncluding(LPCTSTR lpszCharSet) const {
     ASSERT(lpszCharSet != NULL);
-    return Left(static_cast<int>(std::strspn(m_buf.c_str(), lpszCharSet != NULL ? lpszCharSet : "")));
+    return Left(
+        static_cast<int>(std::strspn(m_buf.c_str(), lpszCharSet != NULL ? lpszCharSet : "")));
 }
 
 CString CString::SpanExcluding(LPCTSTR lpszCharSet) const {
     ASSERT(lpszCharSet != NULL);
-    return Left(static_cast<int>(std::strcspn(m_buf.c_str(), lpszCharSet != NULL ? lpszCharSet : "")));
+    return Left(
+        static_cast<int>(std::strcspn(m_buf.c_str(), lpszCharSet != NULL ? lpszCharSet : "")));
 }
 
 // ---- Case and order ---------------------------------------------------------------------
@@ -529,7 +532,8 @@ BOOL CString::LoadString(UINT nID) {
             return FALSE;
         }
         if (nLength < nSize - 1 || nSize > kMaxStringLength) {
-            Assign(std::string_view(buffer.data(), static_cast<std::size_t>(std::min(nLength, nSize - 1))));
+            Assign(std::string_view(buffer.data(),
+                                    static_cast<std::size_t>(std::min(nLength, nSize - 1))));
             return TRUE;
         }
     }

@@ -109,8 +109,7 @@ IMPLEMENT_DYNAMIC(CUserException, CSimpleException)
 
 CUserException::CUserException() = default;
 
-CUserException::CUserException(BOOL bAutoDelete, UINT nResourceID)
-    : CSimpleException(bAutoDelete) {
+CUserException::CUserException(BOOL bAutoDelete, UINT nResourceID) : CSimpleException(bAutoDelete) {
     m_nResourceID = nResourceID;
 }
 
@@ -152,34 +151,54 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnH
 
 int PASCAL CFileException::OsErrorToException(LONG lOsError) {
     switch (lOsError) {
+    case NO_ERROR:
+        return none;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_INVALID_HANDLE:
+    case ERROR_NO_MORE_FILES:
         return fileNotFound;
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_SAME_DEVICE:
     case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
     case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY:
         return badPath;
     case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_SHARING_BUFFER_EXCEEDED:
+    case ERROR_NO_MORE_SEARCH_HANDLES:
         return tooManyOpenFiles;
     case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_ACCESS:
     case ERROR_WRITE_PROTECT:
     case ERROR_FILE_EXISTS:
+    case ERROR_CANNOT_MAKE:
     case ERROR_ALREADY_EXISTS:
+    case ERROR_NETWORK_ACCESS_DENIED:
         return accessDenied;
     case ERROR_BAD_FORMAT:
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_INVALID_TARGET_HANDLE:
+    case ERROR_BAD_EXE_FORMAT:
         return invalidFile;
     case ERROR_CURRENT_DIRECTORY:
     case ERROR_DIR_NOT_EMPTY:
         return removeCurrentDir;
+    case ERROR_BAD_UNIT:
     case ERROR_NOT_READY:
+    case ERROR_BAD_COMMAND:
     case ERROR_CRC:
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT:
         return hardIO;
+    case ERROR_BAD_LENGTH:
     case ERROR_SEEK:
+    case ERROR_SECTOR_NOT_FOUND:
     case ERROR_NEGATIVE_SEEK:
+    case ERROR_SEEK_ON_DEVICE:
         return badSeek;
     case ERROR_SHARING_VIOLATION:
         return sharingViolation;

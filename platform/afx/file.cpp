@@ -295,8 +295,9 @@ CFile* CFile::Duplicate() const {
 }
 
 CString CFile::GetFileName() const {
-    const int nSeparator = std::max({m_strFileName.ReverseFind('\\'), m_strFileName.ReverseFind('/'),
-                                     m_strFileName.ReverseFind(':')});
+    const int nSeparator =
+        std::max({m_strFileName.ReverseFind('\\'), m_strFileName.ReverseFind('/'),
+                  m_strFileName.ReverseFind(':')});
     return m_strFileName.Mid(nSeparator + 1);
 }
 
@@ -374,9 +375,11 @@ BOOL PASCAL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus) {
 }
 
 // Read-only comes off before the times are set (a read-only file cannot be opened to
-// set them) and goes on after. Each of the three times is set when it is not 0; the real
-// library sets the access and creation times only together with a last-write time.
-// Only the bits SetFileAttributes can set are compared and set.
+// set them) and goes on after. As in the real library, the times of a file that is and
+// stays read-only cannot be set: opening it for writing is refused (accessDenied). Each
+// of the three times is set when it is not 0, where the real library sets the access
+// and creation times only together with a last-write time. Only the bits that
+// SetFileAttributes can set are compared and set.
 void PASCAL CFile::SetStatus(LPCTSTR lpszFileName, const CFileStatus& status) {
     ASSERT(lpszFileName != NULL);
     if (lpszFileName == NULL)
@@ -405,9 +408,8 @@ void PASCAL CFile::SetStatus(LPCTSTR lpszFileName, const CFileStatus& status) {
     if (status.m_ctime.GetTime() != 0 && TimeToFileTime(status.m_ctime, creationTime))
         lpCreationTime = &creationTime;
     if (lpCreationTime != NULL || lpLastAccessTime != NULL || lpLastWriteTime != NULL) {
-        ScopedHandle file(::CreateFileA(lpszFileName, GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, NULL));
+        ScopedHandle file(::CreateFileA(lpszFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                        NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL));
         if (file.get() == INVALID_HANDLE_VALUE)
             ThrowSystemError(::GetLastError(), lpszFileName);
         if (!::SetFileTime(file.get(), lpCreationTime, lpLastAccessTime, lpLastWriteTime))

@@ -41,7 +41,8 @@ struct AFX_STDIO_STREAM {
             return true;
         const DWORD dwCount = static_cast<DWORD>(nFill);
         DWORD dwWritten = 0;
-        const BOOL bOk = dwCount == 0 || ::WriteFile(hFile, buffer.data(), dwCount, &dwWritten, NULL);
+        const BOOL bOk =
+            dwCount == 0 || ::WriteFile(hFile, buffer.data(), dwCount, &dwWritten, NULL);
         nFill = 0;
         if (!bOk) {
             dwError = ::GetLastError();
@@ -212,11 +213,11 @@ struct AFX_STDIO_STREAM {
     bool bText;
     std::vector<char> buffer;
     Mode mode = Mode::Idle;
-    DWORD dwBufferPos = 0;  // file offset of buffer[0]
-    std::size_t nFill = 0;  // bytes in the buffer
-    std::size_t nNext = 0;  // next byte to read (Reading)
-    bool bAtCtrlZ = false;  // text mode: a Ctrl-Z ended the text
-    DWORD dwError = 0;      // the system error of the last failure
+    DWORD dwBufferPos = 0; // file offset of buffer[0]
+    std::size_t nFill = 0; // bytes in the buffer
+    std::size_t nNext = 0; // next byte to read (Reading)
+    bool bAtCtrlZ = false; // text mode: a Ctrl-Z ended the text
+    DWORD dwError = 0;     // the system error of the last failure
 };
 
 namespace {

@@ -75,9 +75,9 @@ void AppendNumber(std::string& out, int value, int width, bool dropZeros) {
 CString FormatTime(time_t t, bool local, LPCTSTR pFormat) {
     static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
-    static const char* const kMonths[] = {"January", "February", "March",     "April",
-                                          "May",     "June",     "July",      "August",
-                                          "September", "October", "November", "December"};
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
     ASSERT(pFormat != NULL);
     struct tm when;
     if (pFormat == NULL || FillTm(t, local, &when) == NULL)
@@ -244,10 +244,9 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int
     FILETIME monthStart;
     if (!::SystemTimeToFileTime(&st, &monthStart))
         return;
-    const std::int64_t local = SecondsFromFileTime(monthStart) +
-                               (static_cast<std::int64_t>(nDay) - 1) * kSecondsPerDay +
-                               static_cast<std::int64_t>(nHour) * 3600 +
-                               static_cast<std::int64_t>(nMin) * 60 + nSec;
+    const std::int64_t local =
+        SecondsFromFileTime(monthStart) + (static_cast<std::int64_t>(nDay) - 1) * kSecondsPerDay +
+        static_cast<std::int64_t>(nHour) * 3600 + static_cast<std::int64_t>(nMin) * 60 + nSec;
     if (local < 0)
         return;
     const FILETIME localFileTime = FileTimeFromSeconds(local);

@@ -8,8 +8,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "win32/advapi.h"
 #include "win32/crt.h"
 #include "win32/kernel.h"
 #include "win32/types.h"
+#include "win32/user.h"
+#include "win32/version.h"
 #include "win32/winerror.h"
 #endif

@@ -1,7 +1,10 @@
 // ntsim: make and inspect simulated machines.
 //
-//   ntsim new DIR [--template nt4|nt351|win95] [--force]
-//   ntsim show DIR [files|journal]
+//   ntsim new DIR [--template nt4|nt351|win95] [--with-aspi] [--force]
+//   ntsim show DIR [files|registry|services|journal|pending]
+//   ntsim restart DIR
+#include "registry_view.h"
+#include "restart.h"
 #include "sim/sim.h"
 #include "win32/win32.h"
 
@@ -14,8 +17,10 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: ntsim new DIR [--template nt4|nt351|win95] [--force]\n"
-                               "       ntsim show DIR [files|journal]\n";
+constexpr const char* kUsage =
+    "usage: ntsim new DIR [--template nt4|nt351|win95] [--with-aspi] [--force]\n"
+    "       ntsim show DIR [files|registry|services|journal|pending]\n"
+    "       ntsim restart DIR\n";
 
 int Usage(const std::string& message) {
     if (!message.empty())
@@ -30,6 +35,8 @@ int CommandNew(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--force") {
             options.force = true;
+        } else if (args[i] == "--with-aspi") {
+            options.withAspi = true;
         } else if (args[i] == "--template") {
             if (i + 1 >= args.size())
                 return Usage("--template needs a name");
@@ -154,8 +161,14 @@ int CommandShow(const std::vector<std::string>& args) {
         ShowFiles();
     else if (what == "journal")
         rc = ShowJournal(args[0]);
+    else if (what == "registry")
+        rc = ntsim::ShowRegistry();
+    else if (what == "services")
+        rc = ntsim::ShowServices(args[0]);
+    else if (what == "pending")
+        rc = ShowPending();
     else
-        rc = Usage("unknown view \"" + what + "\" (files, journal)");
+        rc = Usage("unknown view \"" + what + "\" (files, registry, services, journal, pending)");
     sim::Detach();
     return rc;
 }
@@ -171,6 +184,8 @@ int main(int argc, char** argv) {
         return CommandNew(args);
     if (command == "show")
         return CommandShow(args);
+    if (command == "restart")
+        return CommandRestart(args);
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <limits>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -359,8 +359,10 @@ TEST(MapHash, IsTheClassLibrarys) {
         {"", 0},
         {"a", 97},
         {"ab", 97 * 33 + 98},
-        {"\xE9", 0xFFFFFFE9u},              // bytes count as signed: -23
-        {"\xE9" "a", 0u - 23u * 33u + 97u}, // -662 in 32 bits
+        {"\xE9", 0xFFFFFFE9u}, // bytes count as signed: -23
+        {"\xE9"
+         "a",
+         0u - 23u * 33u + 97u}, // -662 in 32 bits
     };
     for (const Row& row : rows)
         EXPECT_EQ(strings.HashKey(row.key), row.hash) << row.key;
@@ -396,19 +398,31 @@ using Keys = std::vector<std::string>;
 TEST(MapOrder, StringKeysWith17Buckets) {
     CMapStringToPtr map;
     EXPECT_EQ(map.GetHashTableSize(), 17u);
-    for (const char* key : {"b", "a", "\xE9" "a", "ab", "r", "A"})
+    for (const char* key : {"b", "a",
+                            "\xE9"
+                            "a",
+                            "ab", "r", "A"})
         map.SetAt(key, NULL);
     EXPECT_EQ(map.GetHashTableSize(), 17u);
-    EXPECT_EQ(KeysInOrder(map), (Keys{"ab", "\xE9" "a", "r", "a", "b", "A"}));
+    EXPECT_EQ(KeysInOrder(map), (Keys{"ab",
+                                      "\xE9"
+                                      "a",
+                                      "r", "a", "b", "A"}));
 
     // Replacing a value keeps the order; removing and adding again makes a key newest.
     map["a"] = &map;
-    EXPECT_EQ(KeysInOrder(map), (Keys{"ab", "\xE9" "a", "r", "a", "b", "A"}));
+    EXPECT_EQ(KeysInOrder(map), (Keys{"ab",
+                                      "\xE9"
+                                      "a",
+                                      "r", "a", "b", "A"}));
     EXPECT_TRUE(map.RemoveKey("r"));
     map.SetAt("r", NULL);
     map.RemoveKey("a");
     map.SetAt("a", NULL);
-    EXPECT_EQ(KeysInOrder(map), (Keys{"ab", "\xE9" "a", "a", "r", "b", "A"}));
+    EXPECT_EQ(KeysInOrder(map), (Keys{"ab",
+                                      "\xE9"
+                                      "a",
+                                      "a", "r", "b", "A"}));
 }
 
 // With 7 buckets: \xE9a -> 0 (2^32 = 4 modulo 7, 662 = 4), b -> 0 (98), ab -> 2 (3299),
@@ -418,9 +432,15 @@ TEST(MapOrder, StringKeysWithAnotherTableSize) {
         CMapStringToPtr map;
         map.InitHashTable(7, bAllocNow);
         EXPECT_EQ(map.GetHashTableSize(), 7u);
-        for (const char* key : {"b", "a", "\xE9" "a", "ab", "r", "A"})
+        for (const char* key : {"b", "a",
+                                "\xE9"
+                                "a",
+                                "ab", "r", "A"})
             map.SetAt(key, NULL);
-        EXPECT_EQ(KeysInOrder(map), (Keys{"\xE9" "a", "b", "A", "r", "ab", "a"})) << bAllocNow;
+        EXPECT_EQ(KeysInOrder(map), (Keys{"\xE9"
+                                          "a",
+                                          "b", "A", "r", "ab", "a"}))
+            << bAllocNow;
 
         // RemoveAll keeps the size for the next table.
         map.RemoveAll();
@@ -499,13 +519,12 @@ private:
     }
 };
 
-using MapKinds = ::testing::Types<MapKind<CMapStringToPtr, CString, void*>,
-                                  MapKind<CMapStringToOb, CString, CObject*>,
-                                  MapKind<CMapStringToString, CString, CString>,
-                                  MapKind<CMapWordToPtr, WORD, void*>,
-                                  MapKind<CMapWordToOb, WORD, CObject*>,
-                                  MapKind<CMapPtrToPtr, void*, void*>,
-                                  MapKind<CMapPtrToWord, void*, WORD>>;
+using MapKinds =
+    ::testing::Types<MapKind<CMapStringToPtr, CString, void*>,
+                     MapKind<CMapStringToOb, CString, CObject*>,
+                     MapKind<CMapStringToString, CString, CString>,
+                     MapKind<CMapWordToPtr, WORD, void*>, MapKind<CMapWordToOb, WORD, CObject*>,
+                     MapKind<CMapPtrToPtr, void*, void*>, MapKind<CMapPtrToWord, void*, WORD>>;
 TYPED_TEST_SUITE(MapTest, MapKinds);
 
 TYPED_TEST(MapTest, LookupSetRemove) {

@@ -30,7 +30,9 @@ public:
     }
 
 private:
-    static void Hook(LPCSTR, int, LPCSTR) { ++s_count; }
+    static void Hook(LPCSTR, int, LPCSTR) {
+        ++s_count;
+    }
     static inline int s_count = 0;
     AFX_ASSERT_FAILED_HOOK m_previous;
 };

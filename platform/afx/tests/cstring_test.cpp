@@ -97,8 +97,8 @@ TEST(CStringCompare, ExactAndIgnoringCaseWithEveryOperator) {
         /* 5 */ {"", "", 0, 0},
         /* 6 */ {"", "a", -1, -1},
         /* 7 */ {"\xE4pfel", "\xC4PFEL", 1, 0}, // code page 1252 a-umlaut and A-umlaut
-        /* 8 */ {"\xFF", "\x9F", 1, 0},          // y-diaeresis and Y-diaeresis
-        /* 9 */ {"\x80", "a", 1, 1},             // bytes compare unsigned
+        /* 8 */ {"\xFF", "\x9F", 1, 0},         // y-diaeresis and Y-diaeresis
+        /* 9 */ {"\x80", "a", 1, 1},            // bytes compare unsigned
         /* 10 */ {"Zebra", "apple", -1, 1},
     };
     int i = 0;
@@ -292,7 +292,12 @@ TEST(CStringTrim, WhitespaceCharacterAndSet) {
         /* 1 */ {" \tabc \t\r\n\v\f", Right, NULL, " \tabc"},
         /* 2 */ {"   ", Left, NULL, ""},
         /* 3 */ {"   ", Right, NULL, ""},
-        /* 4 */ {"\xA0" "abc", Left, NULL, "\xA0" "abc"}, // no-break space is not white
+        /* 4 */
+        {"\xA0"
+         "abc",
+         Left, NULL,
+         "\xA0"
+         "abc"}, // no-break space is not white
         /* 5 */ {"xxaxx", LeftChar, "x", "axx"},
         /* 6 */ {"xxaxx", RightChar, "x", "xxa"},
         /* 7 */ {"xyxzyx", LeftSet, "xy", "zyx"},
@@ -396,7 +401,7 @@ TEST(CStringEdit, RemoveInsertDelete) {
         const char* expected;
     };
     const DeleteRow deletes[] = {
-        {1, 2, "adef"},  {0, 1, "bcdef"},    {4, 99, "abcd"},     {-1, 2, "cdef"},
+        {1, 2, "adef"},   {0, 1, "bcdef"},  {4, 99, "abcd"},   {-1, 2, "cdef"},
         {6, 1, "abcdef"}, {2, 0, "abcdef"}, {2, -3, "abcdef"}, {5, INT_MAX, "abcde"},
     };
     for (const DeleteRow& row : deletes) {
@@ -576,7 +581,8 @@ TEST_F(CStringResource, LoadsStringsOfEveryLength) {
         {4, std::string(511, 'c')},
         {5, std::string(4000, 'd') + "end"},
         {6, std::string(65535, 'e')},
-        {17, "caf\xE9 \xFC" "ber"},
+        {17, "caf\xE9 \xFC"
+             "ber"},
         {65535, "last id"},
     };
     sim::RegisterResources(StringTable(strings));

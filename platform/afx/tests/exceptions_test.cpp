@@ -42,6 +42,12 @@ TEST(CFileExceptionCause, FromSystemErrors) {
         {ERROR_HANDLE_DISK_FULL, CFileException::diskFull},
         {ERROR_DISK_FULL, CFileException::diskFull},
         {ERROR_NO_SPOOL_SPACE, CFileException::directoryFull},
+        {NO_ERROR, CFileException::none},
+        {ERROR_INVALID_ACCESS, CFileException::accessDenied},
+        {ERROR_FILENAME_EXCED_RANGE, CFileException::badPath},
+        {ERROR_NOT_SAME_DEVICE, CFileException::badPath},
+        {ERROR_SECTOR_NOT_FOUND, CFileException::badSeek},
+        {ERROR_BAD_UNIT, CFileException::hardIO},
         {ERROR_INVALID_FUNCTION, CFileException::generic},
         {ERROR_GEN_FAILURE, CFileException::generic},
         {ERROR_INVALID_PARAMETER, CFileException::generic},
@@ -49,7 +55,8 @@ TEST(CFileExceptionCause, FromSystemErrors) {
         {123456, CFileException::generic},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(CFileException::OsErrorToException(row.error), row.cause) << "error " << row.error;
+        EXPECT_EQ(CFileException::OsErrorToException(row.error), row.cause)
+            << "error " << row.error;
 }
 
 TEST(CFileExceptionCause, FromErrnoValues) {
@@ -58,15 +65,16 @@ TEST(CFileExceptionCause, FromErrnoValues) {
         int cause;
     };
     const Row rows[] = {
-        {EPERM, CFileException::accessDenied},      {EACCES, CFileException::accessDenied},
-        {ENOENT, CFileException::fileNotFound},     {ENFILE, CFileException::fileNotFound},
-        {EBADF, CFileException::invalidFile},       {EMFILE, CFileException::tooManyOpenFiles},
-        {ENOSPC, CFileException::diskFull},         {EINVAL, CFileException::hardIO},
-        {EIO, CFileException::hardIO},              {EDEADLK, CFileException::sharingViolation},
-        {EEXIST, CFileException::generic},          {0, CFileException::generic},
+        {EPERM, CFileException::accessDenied},  {EACCES, CFileException::accessDenied},
+        {ENOENT, CFileException::fileNotFound}, {ENFILE, CFileException::fileNotFound},
+        {EBADF, CFileException::invalidFile},   {EMFILE, CFileException::tooManyOpenFiles},
+        {ENOSPC, CFileException::diskFull},     {EINVAL, CFileException::hardIO},
+        {EIO, CFileException::hardIO},          {EDEADLK, CFileException::sharingViolation},
+        {EEXIST, CFileException::generic},      {0, CFileException::generic},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(CFileException::ErrnoToException(row.nErrno), row.cause) << "errno " << row.nErrno;
+        EXPECT_EQ(CFileException::ErrnoToException(row.nErrno), row.cause)
+            << "errno " << row.nErrno;
 }
 
 TEST(CFileExceptionThrow, CarriesCauseErrorAndName) {
@@ -109,7 +117,8 @@ TEST(AfxThrow, EveryHelperThrowsItsClassByPointer) {
          RUNTIME_CLASS(CNotSupportedException), FALSE},
         {"resource", [] { AfxThrowResourceException(); }, RUNTIME_CLASS(CResourceException), FALSE},
         {"user", [] { AfxThrowUserException(); }, RUNTIME_CLASS(CUserException), TRUE},
-        {"file", [] { AfxThrowFileException(CFileException::badPath, ERROR_PATH_NOT_FOUND, "X:\\"); },
+        {"file",
+         [] { AfxThrowFileException(CFileException::badPath, ERROR_PATH_NOT_FOUND, "X:\\"); },
          RUNTIME_CLASS(CFileException), TRUE},
         {"archive", [] { AfxThrowArchiveException(CArchiveException::badSchema, "setup.dat"); },
          RUNTIME_CLASS(CArchiveException), TRUE},
@@ -192,9 +201,8 @@ TEST(CExceptionMessage, FileMessagesNameTheFile) {
     CFileException unnamed(CFileException::fileNotFound);
     EXPECT_NE(MessageOf(unnamed, 512).find("an unnamed file"), std::string::npos);
     CFileException strange(99, -1, "X");
-    EXPECT_EQ(MessageOf(strange, 512), MessageOf(*std::make_unique<CFileException>(
-                                                      CFileException::generic, -1, "X"),
-                                                  512));
+    EXPECT_EQ(MessageOf(strange, 512),
+              MessageOf(*std::make_unique<CFileException>(CFileException::generic, -1, "X"), 512));
 
     CArchiveException archive(CArchiveException::badClass, "SETUP.DAT");
     UINT nHelp = 0;
@@ -235,7 +243,8 @@ TEST(CExceptionMessage, SimpleAndBaseExceptions) {
     CNotSupportedException notSupported;
     CResourceException resource;
     CUserException user;
-    for (CException* e : std::initializer_list<CException*>{&memory, &notSupported, &resource, &user}) {
+    for (CException* e :
+         std::initializer_list<CException*>{&memory, &notSupported, &resource, &user}) {
         char buffer[128];
         std::memset(buffer, kPoison, sizeof(buffer));
         UINT nHelp = 77;

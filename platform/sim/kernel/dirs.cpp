@@ -5,6 +5,7 @@
 #include "sim/kernel/filetime.h"
 #include "sim/kernel/machine.h"
 #include "sim/kernel/meta.h"
+#include "sim/kernel/moves.h"
 #include "sim/kernel/paths.h"
 
 #include <cerrno>
@@ -94,6 +95,113 @@ void CopyLastWriteTime(const fs::path& from, const fs::path& to) {
 }
 
 } // namespace
+
+DWORD MoveEntry(std::string_view fromPath, std::string_view toPath, ExistingTarget existing,
+                OtherDrive otherDrive) {
+    paths::Resolved from;
+    if (const DWORD e = paths::Resolve(fromPath, from))
+        return e;
+    if (!from.exists)
+        return ERROR_FILE_NOT_FOUND;
+    if (from.isRoot)
+        return ERROR_ACCESS_DENIED;
+    paths::Resolved to;
+    if (const DWORD e = paths::Resolve(toPath, to))
+        return e;
+    if (to.isRoot)
+        return ERROR_ACCESS_DENIED;
+    // Renaming a file to another letter case of its own name is allowed.
+    const bool sameEntry =
+        to.exists && SameFile(from.host, to.host) && from.hostParent == to.hostParent;
+    const bool replacing = to.exists && !sameEntry;
+    std::string replacedName; // host name of the file that is replaced
+    std::uint64_t replacedSize = 0;
+    if (replacing) {
+        if (existing == ExistingTarget::Refuse)
+            return ERROR_ALREADY_EXISTS;
+        // Only a file is replaced, and only one that could be deleted.
+        if (to.isDirectory || from.isDirectory)
+            return ERROR_ACCESS_DENIED;
+        if (AttributesOf(to) & FILE_ATTRIBUTE_READONLY)
+            return ERROR_ACCESS_DENIED;
+        if (const DWORD e = CheckSharing(to.host, DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+            return e;
+        replacedName = to.hostName;
+        replacedSize = HostSize(to.host);
+    }
+    // The entry that takes the place of another gets the name as written, as a new name
+    // does; one reached through its short name keeps its long name.
+    if (sameEntry || (replacing && charset::EqualNoCase(to.name, to.path.parts.back()))) {
+        to.hostName = charset::AnsiToUtf8(to.path.parts.back());
+        to.host = to.hostParent / to.hostName;
+    }
+    const bool crossDrive = from.drive != to.drive;
+    if (crossDrive && (from.isDirectory || otherDrive == OtherDrive::Refuse))
+        return ERROR_NOT_SAME_DEVICE;
+    if (from.isDirectory) {
+        const std::string a = from.host.string() + "/";
+        if (to.host.string().compare(0, a.size(), a) == 0)
+            return ERROR_SHARING_VIOLATION;
+    }
+    if (const DWORD e =
+            CheckSharing(from.host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+        return e;
+
+    Machine& m = CurrentMachine();
+    const std::uint64_t size = from.isDirectory ? 0 : HostSize(from.host);
+    const auto replacedClusters =
+        static_cast<std::int64_t>(replacing ? m.ClusterRound(to.drive, replacedSize) : 0);
+    const std::int64_t charge =
+        crossDrive ? static_cast<std::int64_t>(m.ClusterRound(to.drive, size)) - replacedClusters
+                   : 0;
+    if (!m.ChargeSpace(to.drive, charge))
+        return ERROR_DISK_FULL;
+
+    FolderMeta source(from.hostParent);
+    source.FreezeShortNames();
+    EntryMeta carried;
+    if (const EntryMeta* e = source.Find(from.hostName))
+        carried = *e;
+    // The renamed entry is given a short name for its new name.
+    carried.shortName.clear();
+
+    const bool sameFolder = from.hostParent == to.hostParent;
+    FolderMeta target(to.hostParent);
+    if (!sameFolder)
+        target.FreezeShortNames();
+
+    // A replaced file under another letter case than the new name goes first; under the
+    // same name the host's rename replaces it.
+    if (replacing && replacedName != to.hostName)
+        ::unlink((to.hostParent / replacedName).c_str());
+    if (::rename(from.host.c_str(), to.host.c_str()) != 0) {
+        if (errno != EXDEV || !CopyBytes(from.host, to.host)) {
+            m.ChargeSpace(to.drive, -charge);
+            return ERROR_ACCESS_DENIED;
+        }
+        CopyLastWriteTime(from.host, to.host);
+        ::unlink(from.host.c_str());
+    }
+    if (crossDrive)
+        m.ChargeSpace(from.drive, -static_cast<std::int64_t>(m.ClusterRound(from.drive, size)));
+    else
+        m.ChargeSpace(to.drive, -replacedClusters);
+    m.SaveDrives();
+
+    FolderMeta& dest = sameFolder ? source : target;
+    source.Erase(from.hostName);
+    if (replacing)
+        dest.Erase(replacedName);
+    if (!carried.empty())
+        dest.At(to.hostName) = carried;
+    dest.FreezeShortNames();
+    if (!sameFolder)
+        source.Save();
+    dest.Save();
+    return 0;
+}
+
 } // namespace sim
 
 using namespace sim;
@@ -182,79 +290,9 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
 BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     if (!lpExistingFileName || !lpNewFileName)
         return Fail(ERROR_INVALID_PARAMETER);
-    paths::Resolved from;
-    if (const DWORD e = paths::Resolve(lpExistingFileName, from))
-        return Fail(e);
-    if (!from.exists)
-        return Fail(ERROR_FILE_NOT_FOUND);
-    if (from.isRoot)
-        return Fail(ERROR_ACCESS_DENIED);
-    paths::Resolved to;
-    if (const DWORD e = paths::Resolve(lpNewFileName, to))
-        return Fail(e);
-    if (to.isRoot)
-        return Fail(ERROR_ACCESS_DENIED);
-    // Renaming a file to another letter case of its own name is allowed.
-    const bool sameEntry =
-        to.exists && SameFile(from.host, to.host) && from.hostParent == to.hostParent;
-    if (to.exists && !sameEntry)
-        return Fail(ERROR_ALREADY_EXISTS);
-    if (sameEntry) {
-        to.hostName = charset::AnsiToUtf8(to.path.parts.back());
-        to.host = to.hostParent / to.hostName;
-    }
-    const bool crossDrive = from.drive != to.drive;
-    if (crossDrive && from.isDirectory)
-        return Fail(ERROR_NOT_SAME_DEVICE);
-    if (from.isDirectory) {
-        const std::string a = from.host.string() + "/";
-        if (to.host.string().compare(0, a.size(), a) == 0)
-            return Fail(ERROR_SHARING_VIOLATION);
-    }
     if (const DWORD e =
-            CheckSharing(from.host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+            MoveEntry(lpExistingFileName, lpNewFileName, ExistingTarget::Refuse, OtherDrive::Copy))
         return Fail(e);
-
-    Machine& m = CurrentMachine();
-    const std::uint64_t size = from.isDirectory ? 0 : HostSize(from.host);
-    if (crossDrive &&
-        !m.ChargeSpace(to.drive, static_cast<std::int64_t>(m.ClusterRound(to.drive, size))))
-        return Fail(ERROR_DISK_FULL);
-
-    FolderMeta source(from.hostParent);
-    source.FreezeShortNames();
-    EntryMeta carried;
-    if (const EntryMeta* e = source.Find(from.hostName))
-        carried = *e;
-    // The renamed entry is given a short name for its new name.
-    carried.shortName.clear();
-
-    const bool sameFolder = from.hostParent == to.hostParent;
-    FolderMeta target(to.hostParent);
-    if (!sameFolder)
-        target.FreezeShortNames();
-
-    if (::rename(from.host.c_str(), to.host.c_str()) != 0) {
-        if (errno != EXDEV || !CopyBytes(from.host, to.host)) {
-            if (crossDrive)
-                m.ChargeSpace(to.drive, -static_cast<std::int64_t>(m.ClusterRound(to.drive, size)));
-            return Fail(ERROR_ACCESS_DENIED);
-        }
-        CopyLastWriteTime(from.host, to.host);
-        ::unlink(from.host.c_str());
-    }
-    if (crossDrive)
-        m.ChargeSpace(from.drive, -static_cast<std::int64_t>(m.ClusterRound(from.drive, size)));
-    m.SaveDrives();
-
-    FolderMeta& dest = sameFolder ? source : target;
-    source.Erase(from.hostName);
-    if (!carried.empty())
-        dest.At(to.hostName) = carried;
-    dest.FreezeShortNames();
-    if (!sameFolder)
-        source.Save();
-    dest.Save();
     return TRUE;
 }
 

@@ -128,6 +128,7 @@ public:
     }
 
     DWORD access() const { return record_.access; }
+    DWORD share() const { return record_.share; }
     int fd() const { return fd_; }
     char drive() const { return drive_; }
     bool isDirectory() const { return isDirectory_; }
@@ -646,11 +647,10 @@ BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
     where.isDirectory = f->isDirectory();
     struct stat st;
     ::fstat(fd, &st);
-    // The duplicate shares the open file: it takes part in sharing checks with no access
-    // of its own beyond the original's, so it records a share mode that admits everything.
+    // The duplicate is the same open file: it keeps the original's access and sharing,
+    // also after the original is closed.
     *lpTargetHandle = InsertHandle(std::make_unique<FileObject>(
-        fd, where, f->access(), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
-        FileId{st.st_dev, st.st_ino}));
+        fd, where, f->access(), f->share(), 0, FileId{st.st_dev, st.st_ino}));
     if (dwOptions & DUPLICATE_CLOSE_SOURCE)
         RemoveHandle(hSourceHandle);
     return TRUE;

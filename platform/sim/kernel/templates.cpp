@@ -1,7 +1,9 @@
 // Fresh machines: the templates behind `ntsim new`.
 #include "sim/kernel/ini.h"
+#include "sim/kernel/pe_writer.h"
 #include "sim/sim.h"
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -64,6 +66,144 @@ TemplateInfo InfoFor(Template t) {
                 {"WINDOWS", "WINDOWS/SYSTEM", "WINDOWS/TEMP", "Program Files"}};
     }
     throw std::invalid_argument("unknown template");
+}
+
+// The registry of a fresh machine in REGEDIT4 form, keys in the order given. (The
+// registry module reads it and rewrites it in its own order at the first change.)
+class RegistryText {
+public:
+    void Key(const std::string& path) {
+        text_ += (text_.empty() ? "" : "\r\n") + std::string("[") + path + "]\r\n";
+    }
+    void Sz(const std::string& name, const std::string& value) {
+        text_ += Name(name) + "=" + Quote(value) + "\r\n";
+    }
+    void ExpandSz(const std::string& name, const std::string& value) {
+        std::string line = Name(name) + "=hex(2):";
+        for (unsigned char c : value)
+            line += Hex(c) + ",";
+        text_ += line + "00\r\n";
+    }
+    void MultiSz(const std::string& name, const std::vector<std::string>& values) {
+        std::string line = Name(name) + "=hex(7):";
+        for (const std::string& v : values) {
+            for (unsigned char c : v)
+                line += Hex(c) + ",";
+            line += "00,";
+        }
+        text_ += line + "00\r\n";
+    }
+    void Dword(const std::string& name, unsigned value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "dword:%08x", value);
+        text_ += Name(name) + "=" + text + "\r\n";
+    }
+    std::string Text() const { return "REGEDIT4\r\n\r\n" + text_ + "\r\n"; }
+
+private:
+    static std::string Quote(const std::string& s) {
+        std::string out = "\"";
+        for (char c : s) {
+            if (c == '\\' || c == '"')
+                out += '\\';
+            out += c;
+        }
+        return out + "\"";
+    }
+    static std::string Name(const std::string& name) { return name.empty() ? "@" : Quote(name); }
+    static std::string Hex(unsigned char c) {
+        char text[4];
+        std::snprintf(text, sizeof text, "%02x", c);
+        return text;
+    }
+    std::string text_;
+};
+
+// The user every template logs on as.
+constexpr const char* kUser = "Administrator";
+
+void FreshRegistry(Template base, const TemplateInfo& t, RegistryText& reg,
+                   std::vector<std::string>& folders) {
+    const bool nt = base != Template::Win95;
+    const std::string lm = "HKEY_LOCAL_MACHINE\\";
+    const std::string cv = lm + "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    reg.Key(lm + "SOFTWARE\\Classes");
+    reg.Key(cv);
+    if (base == Template::Nt4 || base == Template::Win95) {
+        reg.Sz("ProgramFilesDir", "C:\\Program Files");
+        reg.Sz("CommonFilesDir", "C:\\Program Files\\Common Files");
+        folders.push_back("Program Files/Common Files");
+    }
+    if (base == Template::Win95) {
+        reg.Sz("ProductName", "Microsoft Windows 95");
+        reg.Sz("Version", "Windows 95");
+        reg.Sz("VersionNumber", "4.00.950");
+        reg.Sz("SystemRoot", t.windows);
+    }
+    if (base != Template::Nt351) {
+        reg.Key(cv + "\\App Paths");
+        reg.Key(cv + "\\Uninstall");
+    }
+    reg.Key(cv + "\\SharedDLLs");
+    if (nt) {
+        reg.Key(lm + "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+        reg.Sz("CurrentVersion", std::string(t.major) + "." + t.minor);
+        reg.Sz("CurrentBuildNumber", t.build);
+        reg.Sz("CSDVersion", t.csd);
+        reg.Sz("SystemRoot", t.windows);
+        reg.Sz("RegisteredOwner", kUser);
+    }
+    const std::string ccs = lm + (nt ? "SYSTEM" : "System") + "\\CurrentControlSet";
+    if (nt) {
+        reg.Key(ccs + "\\Control\\Session Manager");
+        reg.MultiSz("BootExecute", {"autocheck autochk *"});
+        reg.Key(ccs + "\\Control\\Session Manager\\Environment");
+        reg.ExpandSz("Path", "%SystemRoot%\\system32;%SystemRoot%");
+        reg.ExpandSz("windir", "%SystemRoot%");
+    }
+    reg.Key(ccs + "\\Services");
+    reg.Key("HKEY_USERS\\.DEFAULT");
+    reg.Key("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion");
+    if (base == Template::Nt351)
+        return; // no Explorer shell, no Shell Folders
+    // Where the Explorer shell keeps the user's folders; created on the drive too.
+    const std::string profile =
+        base == Template::Nt4 ? std::string(t.windows) + "\\Profiles\\" + kUser : t.windows;
+    const std::string host =
+        base == Template::Nt4 ? std::string("WINNT/Profiles/") + kUser : std::string("WINDOWS");
+    reg.Key("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+            "Shell Folders");
+    reg.Sz("Desktop", profile + "\\Desktop");
+    reg.Sz("Programs", profile + "\\Start Menu\\Programs");
+    reg.Sz("Start Menu", profile + "\\Start Menu");
+    reg.Sz("Startup", profile + "\\Start Menu\\Programs\\Startup");
+    folders.push_back(host + "/Desktop");
+    folders.push_back(host + "/Start Menu/Programs/Startup");
+    if (base == Template::Nt4) {
+        const std::string all = std::string(t.windows) + "\\Profiles\\All Users";
+        reg.Key(cv + "\\Explorer\\Shell Folders");
+        reg.Sz("Common Desktop", all + "\\Desktop");
+        reg.Sz("Common Programs", all + "\\Start Menu\\Programs");
+        reg.Sz("Common Start Menu", all + "\\Start Menu");
+        reg.Sz("Common Startup", all + "\\Start Menu\\Programs\\Startup");
+        folders.push_back("WINNT/Profiles/All Users/Desktop");
+        folders.push_back("WINNT/Profiles/All Users/Start Menu/Programs/Startup");
+    }
+}
+
+sim::pe::ImageOptions AspiImage(sim::pe::ImageKind kind, const std::string& fileName,
+                                const std::string& description) {
+    sim::pe::StandardStrings strings;
+    strings.fileName = fileName;
+    strings.company = "Adaptec";
+    strings.description = description;
+    strings.product = "Adaptec ASPI";
+    if (kind == sim::pe::ImageKind::Driver)
+        strings.extra.emplace_back("SimDriverModel", "aspi");
+    sim::pe::ImageOptions options;
+    options.kind = kind;
+    options.version = sim::pe::MakeVersionInfo({4, 60, 0, 1021}, {4, 60, 0, 1021}, strings);
+    return options;
 }
 
 void WriteText(const fs::path& p, const std::string& text) {
@@ -139,8 +279,43 @@ void CreateMachine(const fs::path& dir, const CreateOptions& options) {
         fs::create_directories(dir / "drives" / "c" / folder, ec);
     if (ec)
         throw MachineError(dir.string() + ": " + ec.message());
-    WriteText(dir / "registry.reg", "REGEDIT4\r\n\r\n");
-    WriteText(dir / "runtime.ini", "");
+    RegistryText reg;
+    std::vector<std::string> folders;
+    FreshRegistry(options.base, t, reg, folders);
+    for (const std::string& folder : folders)
+        fs::create_directories(dir / "drives" / "c" / folder, ec);
+    IniFile runtime;
+    runtime.AddComment("services", "service name = running: the drivers started since boot");
+    if (options.withAspi) {
+        // The system folder as the template's folders name it (below drives/c).
+        const std::string system = t.folders[1];
+        const fs::path c = dir / "drives" / "c";
+        fs::create_directories(c / "APPS" / "SCANNER", ec);
+        const auto dll =
+            AspiImage(sim::pe::ImageKind::Dll, "WNASPI32.DLL", "ASPI for Win32 (95/NT) DLL");
+        bool ok = sim::pe::WriteImage(c / system / "wnaspi32.dll", dll) &&
+                  sim::pe::WriteImage(c / "APPS" / "SCANNER" / "wnaspi32.dll", dll);
+        const std::string systemDll = std::string(t.system) + "\\wnaspi32.dll";
+        reg.Key("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
+        reg.Dword(systemDll, 1);
+        if (options.base != Template::Win95) {
+            ok = ok && sim::pe::WriteImage(c / system / "drivers" / "aspi32.sys",
+                                           AspiImage(sim::pe::ImageKind::Driver, "ASPI32.SYS",
+                                                     "ASPI for Windows NT"));
+            reg.Key("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Aspi32");
+            reg.Dword("Type", 1);         // SERVICE_KERNEL_DRIVER
+            reg.Dword("Start", 2);        // SERVICE_AUTO_START
+            reg.Dword("ErrorControl", 1); // SERVICE_ERROR_NORMAL
+            reg.ExpandSz("ImagePath", "System32\\DRIVERS\\aspi32.sys");
+            reg.Sz("DisplayName", "Aspi32");
+            runtime.Set("services", "Aspi32", "running");
+        }
+        if (!ok)
+            throw MachineError(dir.string() + ": the ASPI layer cannot be written");
+    }
+    WriteText(dir / "registry.reg", reg.Text());
+    if (!runtime.Save(dir / "runtime.ini"))
+        throw MachineError((dir / "runtime.ini").string() + ": cannot be written");
     WriteText(dir / "journal.log", "");
 }
 

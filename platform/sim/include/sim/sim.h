@@ -64,6 +64,10 @@ Template ParseTemplate(const std::string& name);
 struct CreateOptions {
     Template base = Template::Nt4;
     bool force = false; // allow a non-empty folder, whose old contents are removed
+    // A standard ASPI layer that an installation must preserve: wnaspi32.dll in the
+    // system folder and in C:\APPS\SCANNER, and on NT the Aspi32 driver
+    // (drivers\aspi32.sys) registered as an automatic kernel-driver service and running.
+    bool withAspi = false;
 };
 
 // Writes a fresh machine into `dir`. Throws MachineError when `dir` is not empty and

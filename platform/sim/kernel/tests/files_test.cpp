@@ -300,6 +300,31 @@ TEST_F(FilesTest, WritingMarksTheFileForArchiving) {
     EXPECT_EQ(GetFileAttributesA("C:\\TEMP\\ar.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
 }
 
+TEST_F(FilesTest, DuplicatedHandlesShareTheOpenFile) {
+    MakeFile("C:\\TEMP\\d.txt", "abcdef");
+    HANDLE h = CreateFileA("C:\\TEMP\\d.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    HANDLE dup = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE));
+    SetLastError(kPoison);
+    EXPECT_FALSE(CloseHandle(h)) << "the source was closed by the duplication";
+    char buf[8] = {};
+    DWORD n = 0;
+    ASSERT_TRUE(ReadFile(dup, buf, 3, &n, nullptr));
+    EXPECT_STREQ(buf, "abc");
+    HANDLE other = CreateFileA("C:\\TEMP\\d.txt", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE) << "the duplicate keeps the original's exclusive open";
+
+    BY_HANDLE_FILE_INFORMATION info;
+    ASSERT_TRUE(GetFileInformationByHandle(dup, &info));
+    EXPECT_EQ(info.nFileSizeLow, 6u);
+    EXPECT_EQ(info.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(info.nNumberOfLinks, 1u);
+    CloseHandle(dup);
+}
+
 TEST_F(FilesTest, DeleteOnClose) {
     HANDLE h = CreateFileA("C:\\TEMP\\gone.tmp", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);

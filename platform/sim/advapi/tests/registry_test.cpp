@@ -1,0 +1,454 @@
+// The Reg* calls: keys, values, enumeration, access, deletion rules and what registry.reg
+// holds afterwards.
+#include "sim/advapi/registry_store.h"
+#include "sim/testing/machine_fixture.h"
+#include "win32/win32.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace sim::testing {
+namespace {
+
+constexpr DWORD kPoison = 0xdeadbeef;
+constexpr BYTE kPoisonByte = 0x5A;
+constexpr const char* kTestKey = "SOFTWARE\\Test";
+
+class RegistryTest : public MachineTest {
+protected:
+    HKEY Create(HKEY root, const char* path, REGSAM sam = KEY_ALL_ACCESS) {
+        HKEY h = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, sam, nullptr, &h,
+                                  nullptr),
+                  ERROR_SUCCESS)
+            << path;
+        return h;
+    }
+    std::string RegFile() { return ReadHostFile(machine_.dir() / "registry.reg"); }
+};
+
+TEST(RegistryRoots, PredefinedValues) {
+    const struct {
+        HKEY key;
+        std::uint32_t value;
+    } cases[] = {
+        {HKEY_CLASSES_ROOT, 0x80000000u},   {HKEY_CURRENT_USER, 0x80000001u},
+        {HKEY_LOCAL_MACHINE, 0x80000002u},  {HKEY_USERS, 0x80000003u},
+        {HKEY_CURRENT_CONFIG, 0x80000005u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(c.key)), c.value);
+}
+
+TEST_F(RegistryTest, CreateOpenAndDisposition) {
+    HKEY h = nullptr;
+    DWORD disposition = kPoison;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor\\Product", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &h, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\VENDOR\\product\\", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &h, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+    // The name keeps the case it was created with.
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\vendor", 0, KEY_READ, &h),
+              ERROR_SUCCESS);
+    char name[32];
+    std::memset(name, kPoisonByte, sizeof name);
+    EXPECT_EQ(RegEnumKeyA(h, 0, name, sizeof name), ERROR_SUCCESS);
+    EXPECT_STREQ(name, "Product");
+    EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(h), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+    // RegCreateKeyA and RegOpenKeyA with no sub key give back the handle passed in.
+    HKEY same = nullptr;
+    EXPECT_EQ(RegOpenKeyA(HKEY_LOCAL_MACHINE, nullptr, &same), ERROR_SUCCESS);
+    EXPECT_EQ(same, HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "", &same), ERROR_SUCCESS);
+    EXPECT_EQ(same, HKEY_CURRENT_USER);
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\New", &h), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+    EXPECT_TRUE(registry::KeyExists("HKEY_CURRENT_USER\\Software\\New"));
+}
+
+TEST_F(RegistryTest, OpenAndCreateErrors) {
+    const auto bogus = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x1234));
+    struct Case {
+        int row;
+        HKEY root;
+        const char* subKey;
+        LONG open;   // RegOpenKeyExA
+        LONG create; // RegCreateKeyExA
+    };
+    const Case cases[] = {
+        {1, HKEY_LOCAL_MACHINE, "SOFTWARE\\Missing", ERROR_FILE_NOT_FOUND, ERROR_SUCCESS},
+        {2, HKEY_LOCAL_MACHINE, "\\SOFTWARE", ERROR_BAD_PATHNAME, ERROR_BAD_PATHNAME},
+        {3, HKEY_LOCAL_MACHINE, "SOFTWARE\\", ERROR_SUCCESS, ERROR_SUCCESS},
+        {4, HKEY_LOCAL_MACHINE, "SOFTWARE\\\\x", ERROR_BAD_PATHNAME, ERROR_BAD_PATHNAME},
+        {5, bogus, "x", ERROR_INVALID_HANDLE, ERROR_INVALID_HANDLE},
+        {6, HKEY_PERFORMANCE_DATA, "x", ERROR_INVALID_HANDLE, ERROR_INVALID_HANDLE},
+    };
+    for (const Case& c : cases) {
+        HKEY h = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(kPoison));
+        EXPECT_EQ(RegOpenKeyExA(c.root, c.subKey, 0, KEY_READ, &h), c.open) << "row " << c.row;
+        if (c.open == ERROR_SUCCESS) {
+            RegCloseKey(h);
+        } else {
+            EXPECT_EQ(h, reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(kPoison)))
+                << "row " << c.row;
+        }
+        EXPECT_EQ(RegCreateKeyExA(c.root, c.subKey, 0, nullptr, 0, KEY_READ, nullptr, &h, nullptr),
+                  c.create)
+            << "row " << c.row;
+        if (c.create == ERROR_SUCCESS)
+            RegCloseKey(h);
+    }
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, nullptr),
+              ERROR_INVALID_PARAMETER);
+}
+
+struct ValueCase {
+    int row;
+    const char* name;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+std::vector<BYTE> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+TEST_F(RegistryTest, SetAndQueryEveryType) {
+    using namespace std::string_literals;
+    const ValueCase cases[] = {
+        {1, "Text", REG_SZ, Bytes("C:\\Program Files\0"s)},
+        {2, "Expand", REG_EXPAND_SZ, Bytes("%SystemRoot%\\x\0"s)},
+        {3, "Count", REG_DWORD, {0x0a, 0, 0, 0}},
+        {4, "List", REG_MULTI_SZ, Bytes("a\0bc\0\0"s)},
+        {5, "Bytes", REG_BINARY, {1, 2, 0xff}},
+        {6, "Nothing", REG_NONE, {}},
+        {7, "", REG_SZ, Bytes("default\0"s)},
+        {8, "NoZero", REG_SZ, Bytes("abc"s)},
+    };
+    HKEY h = Create(HKEY_LOCAL_MACHINE, kTestKey);
+    for (const ValueCase& c : cases) {
+        SetLastError(kPoison);
+        ASSERT_EQ(
+            RegSetValueExA(h, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+            ERROR_SUCCESS)
+            << "row " << c.row;
+        EXPECT_EQ(GetLastError(), kPoison) << "row " << c.row;
+        const auto size = static_cast<DWORD>(c.data.size());
+
+        DWORD type = kPoison, cb = kPoison;
+        EXPECT_EQ(RegQueryValueExA(h, c.name, nullptr, &type, nullptr, &cb), ERROR_SUCCESS)
+            << "row " << c.row;
+        EXPECT_EQ(type, c.type) << "row " << c.row;
+        EXPECT_EQ(cb, size) << "row " << c.row;
+
+        std::vector<BYTE> buf(size + 4, kPoisonByte);
+        cb = size; // exact fit
+        EXPECT_EQ(RegQueryValueExA(h, c.name, nullptr, &type, buf.data(), &cb), ERROR_SUCCESS)
+            << "row " << c.row;
+        EXPECT_EQ(cb, size) << "row " << c.row;
+        EXPECT_TRUE(std::equal(c.data.begin(), c.data.end(), buf.begin())) << "row " << c.row;
+        EXPECT_EQ(buf[size], kPoisonByte) << "row " << c.row;
+
+        if (size == 0)
+            continue;
+        std::fill(buf.begin(), buf.end(), kPoisonByte);
+        cb = size - 1; // one short
+        type = kPoison;
+        EXPECT_EQ(RegQueryValueExA(h, c.name, nullptr, &type, buf.data(), &cb), ERROR_MORE_DATA)
+            << "row " << c.row;
+        EXPECT_EQ(cb, size) << "row " << c.row;
+        EXPECT_EQ(type, c.type) << "row " << c.row;
+        EXPECT_EQ(buf[0], kPoisonByte) << "row " << c.row;
+        cb = 0; // empty buffer
+        EXPECT_EQ(RegQueryValueExA(h, c.name, nullptr, nullptr, buf.data(), &cb), ERROR_MORE_DATA)
+            << "row " << c.row;
+        EXPECT_EQ(cb, size) << "row " << c.row;
+    }
+    // Value names ignore case; a NULL name is the default value.
+    DWORD cb = 0;
+    EXPECT_EQ(RegQueryValueExA(h, "TEXT", nullptr, nullptr, nullptr, &cb), ERROR_SUCCESS);
+    EXPECT_EQ(cb, 17u);
+    EXPECT_EQ(RegQueryValueExA(h, nullptr, nullptr, nullptr, nullptr, &cb), ERROR_SUCCESS);
+    EXPECT_EQ(cb, 8u);
+    RegCloseKey(h);
+}
+
+TEST_F(RegistryTest, QueryAndSetErrors) {
+    HKEY h = Create(HKEY_LOCAL_MACHINE, kTestKey);
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExA(h, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_SUCCESS);
+    DWORD reserved = 0, cb = 4, type = kPoison;
+    BYTE buf[4];
+    struct Case {
+        int row;
+        LONG result;
+        LONG expected;
+    };
+    const Case cases[] = {
+        {1, RegQueryValueExA(h, "missing", nullptr, &type, buf, &cb), ERROR_FILE_NOT_FOUND},
+        {2, RegQueryValueExA(h, "", nullptr, &type, buf, &cb), ERROR_FILE_NOT_FOUND},
+        {3, RegQueryValueExA(h, "v", &reserved, &type, buf, &cb), ERROR_INVALID_PARAMETER},
+        {4, RegQueryValueExA(h, "v", nullptr, &type, buf, nullptr), ERROR_INVALID_PARAMETER},
+        {5, RegSetValueExA(h, "x", 0, REG_BINARY, nullptr, 4), ERROR_NOACCESS},
+        {6, RegDeleteValueA(h, "missing"), ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, c.expected) << "row " << c.row;
+    EXPECT_EQ(type, kPoison) << "a failed query leaves the type alone";
+    EXPECT_EQ(RegSetValueExA(h, "empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(h, "V"), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(h, "v", nullptr, nullptr, nullptr, &cb), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(h);
+}
+
+TEST_F(RegistryTest, AccessRights) {
+    HKEY setup = Create(HKEY_LOCAL_MACHINE, kTestKey);
+    const BYTE data[] = "x";
+    ASSERT_EQ(RegSetValueExA(setup, "probe", 0, REG_SZ, data, sizeof data), ERROR_SUCCESS);
+    RegCloseKey(Create(setup, "Existing"));
+    RegCloseKey(setup);
+    constexpr LONG OK = ERROR_SUCCESS, NO = ERROR_ACCESS_DENIED, NF = ERROR_FILE_NOT_FOUND;
+    struct Case {
+        int row;
+        REGSAM sam;
+        LONG query, set, deleteMissing, enumKeys, createExisting, createNew;
+    };
+    const Case cases[] = {
+        {1, KEY_READ, OK, NO, NO, OK, OK, NO},     {2, KEY_SET_VALUE, NO, OK, NF, NO, OK, NO},
+        {3, KEY_WRITE, NO, OK, NF, NO, OK, OK},    {4, KEY_ALL_ACCESS, OK, OK, NF, OK, OK, OK},
+        {5, GENERIC_READ, OK, NO, NO, OK, OK, NO}, {6, 0, NO, NO, NO, NO, OK, NO},
+    };
+    for (const Case& c : cases) {
+        HKEY h = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTestKey, 0, c.sam, &h), ERROR_SUCCESS)
+            << "row " << c.row;
+        DWORD cb = 0;
+        char name[32];
+        HKEY sub = nullptr;
+        EXPECT_EQ(RegQueryValueExA(h, "probe", nullptr, nullptr, nullptr, &cb), c.query)
+            << "row " << c.row;
+        EXPECT_EQ(RegSetValueExA(h, "probe", 0, REG_SZ, data, sizeof data), c.set)
+            << "row " << c.row;
+        EXPECT_EQ(RegDeleteValueA(h, "missing"), c.deleteMissing) << "row " << c.row;
+        EXPECT_EQ(RegEnumKeyA(h, 0, name, sizeof name), c.enumKeys) << "row " << c.row;
+        EXPECT_EQ(RegCreateKeyExA(h, "Existing", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr),
+                  c.createExisting)
+            << "row " << c.row;
+        RegCloseKey(sub);
+        EXPECT_EQ(RegCreateKeyExA(h, "New", 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr),
+                  c.createNew)
+            << "row " << c.row;
+        if (c.createNew == ERROR_SUCCESS) {
+            RegCloseKey(sub);
+            EXPECT_EQ(RegDeleteKeyA(h, "New"), ERROR_SUCCESS) << "row " << c.row;
+        }
+        RegCloseKey(h);
+    }
+}
+
+TEST_F(RegistryTest, DeleteKeyRules) {
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test\\Parent\\Child"));
+    HKEY child = nullptr;
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test\\Parent\\Child", 0, KEY_READ, &child),
+        ERROR_SUCCESS);
+    HKEY readOnly = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTestKey, 0, KEY_READ, &readOnly), ERROR_SUCCESS);
+    struct Case {
+        int row;
+        HKEY key;
+        const char* subKey;
+        LONG expected;
+    };
+    const Case cases[] = {
+        {1, HKEY_LOCAL_MACHINE, "SOFTWARE\\Test\\Parent", ERROR_ACCESS_DENIED}, // has a child
+        {2, HKEY_LOCAL_MACHINE, "SOFTWARE\\Test\\Nope", ERROR_FILE_NOT_FOUND},
+        {3, HKEY_LOCAL_MACHINE, "SOFTWARE", ERROR_ACCESS_DENIED}, // a hive
+        {4, HKEY_LOCAL_MACHINE, "", ERROR_ACCESS_DENIED},
+        {5, HKEY_LOCAL_MACHINE, nullptr, ERROR_INVALID_PARAMETER},
+        {6, HKEY_LOCAL_MACHINE, "\\SOFTWARE\\Test", ERROR_BAD_PATHNAME},
+        // The access of the parent handle plays no part.
+        {7, readOnly, "parent\\CHILD", ERROR_SUCCESS},
+        {8, readOnly, "Parent", ERROR_SUCCESS},
+        {9, readOnly, "Parent", ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegDeleteKeyA(c.key, c.subKey), c.expected) << "row " << c.row;
+    // A handle to a deleted key.
+    DWORD cb = 0;
+    EXPECT_EQ(RegQueryValueExA(child, "x", nullptr, nullptr, nullptr, &cb), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
+    // An empty sub key deletes the handle's own key.
+    HKEY self = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test\\Self");
+    EXPECT_EQ(RegDeleteKeyA(self, ""), ERROR_SUCCESS);
+    EXPECT_FALSE(registry::KeyExists("HKLM\\SOFTWARE\\Test\\Self"));
+    RegCloseKey(self);
+    RegCloseKey(readOnly);
+}
+
+TEST_F(RegistryTest, EnumerateKeysInNtOrder) {
+    HKEY h = Create(HKEY_LOCAL_MACHINE, kTestKey);
+    for (const char* name : {"beta", "Alpha", "gamma", "_under"})
+        RegCloseKey(Create(h, name));
+    struct Case {
+        int row;
+        DWORD index;
+        DWORD size;
+        LONG expected;
+        const char* name; // nullptr: buffer untouched
+        DWORD sizeAfter;
+    };
+    const Case cases[] = {
+        {1, 0, 32, ERROR_SUCCESS, "Alpha", 5},
+        {2, 1, 32, ERROR_SUCCESS, "beta", 4},
+        {3, 2, 32, ERROR_SUCCESS, "gamma", 5},
+        {4, 3, 32, ERROR_SUCCESS, "_under", 6},
+        {5, 4, 32, ERROR_NO_MORE_ITEMS, nullptr, 32},
+        {6, 0, 6, ERROR_SUCCESS, "Alpha", 5}, // exact fit
+        {7, 0, 5, ERROR_MORE_DATA, nullptr, 5},
+        {8, 0, 0, ERROR_MORE_DATA, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        char name[32];
+        std::memset(name, kPoisonByte, sizeof name);
+        DWORD size = c.size;
+        FILETIME ft{};
+        EXPECT_EQ(RegEnumKeyExA(h, c.index, name, &size, nullptr, nullptr, nullptr, &ft),
+                  c.expected)
+            << "row " << c.row;
+        EXPECT_EQ(size, c.sizeAfter) << "row " << c.row;
+        if (c.name) {
+            EXPECT_STREQ(name, c.name) << "row " << c.row;
+        } else {
+            EXPECT_EQ(static_cast<BYTE>(name[0]), kPoisonByte) << "row " << c.row;
+        }
+    }
+    char name[8];
+    EXPECT_EQ(RegEnumKeyA(h, 0, name, 5), ERROR_MORE_DATA);
+    EXPECT_EQ(RegEnumKeyA(h, 1, name, 5), ERROR_SUCCESS);
+    EXPECT_STREQ(name, "beta");
+    RegCloseKey(h);
+}
+
+TEST_F(RegistryTest, EnumerateValuesInTheOrderSet) {
+    HKEY h = Create(HKEY_LOCAL_MACHINE, kTestKey);
+    const BYTE data[] = "value";
+    for (const char* name : {"z", "Middle", "a"})
+        ASSERT_EQ(RegSetValueExA(h, name, 0, REG_SZ, data, sizeof data), ERROR_SUCCESS);
+    struct Case {
+        int row;
+        DWORD index;
+        DWORD nameSize, dataSize;
+        LONG expected;
+        const char* name; // nullptr: name buffer untouched
+        DWORD nameAfter, dataAfter;
+        bool dataCopied;
+    };
+    const Case cases[] = {
+        {1, 0, 16, 16, ERROR_SUCCESS, "z", 1, 6, true},
+        {2, 1, 16, 16, ERROR_SUCCESS, "Middle", 6, 6, true},
+        {3, 2, 16, 16, ERROR_SUCCESS, "a", 1, 6, true},
+        {4, 3, 16, 16, ERROR_NO_MORE_ITEMS, nullptr, 16, 16, false},
+        {5, 1, 7, 6, ERROR_SUCCESS, "Middle", 6, 6, true}, // both exact fits
+        {6, 1, 6, 16, ERROR_MORE_DATA, nullptr, 6, 16, false},
+        {7, 1, 16, 5, ERROR_MORE_DATA, "Middle", 6, 6, false},
+    };
+    for (const Case& c : cases) {
+        char name[16];
+        BYTE buf[16];
+        std::memset(name, kPoisonByte, sizeof name);
+        std::memset(buf, kPoisonByte, sizeof buf);
+        DWORD nameSize = c.nameSize, dataSize = c.dataSize, type = kPoison;
+        EXPECT_EQ(RegEnumValueA(h, c.index, name, &nameSize, nullptr, &type, buf, &dataSize),
+                  c.expected)
+            << "row " << c.row;
+        EXPECT_EQ(nameSize, c.nameAfter) << "row " << c.row;
+        EXPECT_EQ(dataSize, c.dataAfter) << "row " << c.row;
+        if (c.name) {
+            EXPECT_STREQ(name, c.name) << "row " << c.row;
+        } else {
+            EXPECT_EQ(static_cast<BYTE>(name[0]), kPoisonByte) << "row " << c.row;
+        }
+        EXPECT_EQ(c.dataCopied ? std::memcmp(buf, data, sizeof data) == 0 : buf[0] == kPoisonByte,
+                  true)
+            << "row " << c.row;
+    }
+    DWORD subKeys = kPoison, maxSub = kPoison, values = kPoison, maxName = kPoison,
+          maxData = kPoison;
+    RegCloseKey(Create(h, "LongerName"));
+    EXPECT_EQ(RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, &values,
+                               &maxName, &maxData, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 1u);
+    EXPECT_EQ(maxSub, 10u);
+    EXPECT_EQ(values, 3u);
+    EXPECT_EQ(maxName, 6u);
+    EXPECT_EQ(maxData, 6u);
+    RegCloseKey(h);
+}
+
+TEST_F(RegistryTest, ClassesRootIsTheSoftwareClassesKey) {
+    HKEY h = Create(HKEY_CLASSES_ROOT, ".xyz");
+    const BYTE data[] = "xyzfile";
+    ASSERT_EQ(RegSetValueExA(h, nullptr, 0, REG_SZ, data, sizeof data), ERROR_SUCCESS);
+    RegCloseKey(h);
+    const auto v = registry::GetValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.xyz", "");
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(registry::SzString(v->data), "xyzfile");
+}
+
+// Every change is in registry.reg at once, in REGEDIT4 form, and another process sees it.
+TEST_F(RegistryTest, ChangesAreWrittenToRegistryReg) {
+    HKEY h = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor App");
+    const BYTE text[] = "C:\\A \"B\"";
+    const DWORD ten = 10;
+    const BYTE multi[] = "a\0b\0";
+    ASSERT_EQ(RegSetValueExA(h, "Path", 0, REG_SZ, text, sizeof text), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(h, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ten), 4),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(h, "List", 0, REG_MULTI_SZ, multi, sizeof multi), ERROR_SUCCESS);
+    RegCloseKey(Create(h, "Sub"));
+    RegCloseKey(h);
+    EXPECT_NE(RegFile().find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor App]\r\n"
+                             "\"Path\"=\"C:\\\\A \\\"B\\\"\"\r\n"
+                             "\"Count\"=dword:0000000a\r\n"
+                             "\"List\"=hex(7):61,00,62,00,00\r\n"
+                             "\r\n"
+                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor App\\Sub]\r\n\r\n"),
+              std::string::npos)
+        << RegFile();
+    machine_.Reattach();
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\vendor app", 0, KEY_READ, &again),
+              ERROR_SUCCESS);
+    char buf[32];
+    DWORD cb = sizeof buf, type = 0;
+    EXPECT_EQ(RegQueryValueExA(again, "path", nullptr, &type, reinterpret_cast<BYTE*>(buf), &cb),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(buf, "C:\\A \"B\"");
+    // A change another process writes into the file shows through an open handle.
+    registry::Store other = registry::LoadMachine(machine_.dir());
+    const auto path = registry::ParseKeyPath("HKLM\\SOFTWARE\\Vendor App");
+    other.Find(*path)->SetValue("Added", REG_DWORD, registry::DwordData(7));
+    ASSERT_TRUE(registry::SaveMachine(machine_.dir(), other));
+    DWORD seven = 0;
+    cb = 4;
+    EXPECT_EQ(
+        RegQueryValueExA(again, "ADDED", nullptr, &type, reinterpret_cast<BYTE*>(&seven), &cb),
+        ERROR_SUCCESS);
+    EXPECT_EQ(seven, 7u);
+    RegCloseKey(again);
+}
+
+} // namespace
+} // namespace sim::testing

@@ -1,0 +1,1799 @@
+// Windows: classes, creation and destruction, position, z-order, visibility, focus and
+// activation, window longs and texts, DefWindowProcA and painting.
+#include "sim/user.h"
+#include "sim/user/state.h"
+
+#include "sim/kernel/charset.h"
+#include "sim/kernel/machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sim::user {
+namespace {
+
+// Flags NT adds to WINDOWPOS.flags itself when the client area kept its size or place;
+// DefWindowProcA's WM_WINDOWPOSCHANGED sends WM_SIZE and WM_MOVE only without them.
+constexpr UINT kNoClientSize = 0x0800;
+constexpr UINT kNoClientMove = 0x1000;
+
+constexpr const char* kDialogClass = "#32770";
+constexpr const char* kDesktopClass = "#32769";
+
+LRESULT CALLBACK DesktopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
+
+void AddSystemClass(State& s, const char* name, ATOM atom, WNDPROC proc, UINT style,
+                    int wndExtra) {
+    auto c = std::make_shared<WindowClass>();
+    c->name = name;
+    c->atom = atom;
+    c->proc = proc;
+    c->style = style | CS_GLOBALCLASS;
+    c->wndExtra = wndExtra;
+    c->system = true;
+    c->cursor = LoadCursorA(nullptr, IDC_ARROW);
+    s.classes.push_back(std::move(c));
+}
+
+void Initialise(State& s) {
+    AddSystemClass(s, "Button", 0xC001, ButtonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0);
+    AddSystemClass(s, "Edit", 0xC002, EditProc, CS_DBLCLKS | CS_PARENTDC, 0);
+    AddSystemClass(s, "Static", 0xC003, StaticProc, CS_DBLCLKS | CS_PARENTDC, 0);
+    AddSystemClass(s, "ListBox", 0xC004, ListBoxProc, CS_DBLCLKS | CS_PARENTDC, 0);
+    AddSystemClass(s, "ComboBox", 0xC005, ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0);
+    AddSystemClass(s, kDialogClass, 0x8002, DialogClassProc, CS_SAVEBITS | CS_DBLCLKS, DLGWINDOWEXTRA);
+    AddSystemClass(s, kDesktopClass, 0x8001, DesktopProc, 0, 0);
+
+    auto desk = std::make_unique<Window>();
+    desk->hwnd = reinterpret_cast<HWND>(s.nextHandle);
+    s.nextHandle += 4;
+    desk->cls = s.classes.back();
+    desk->proc = DesktopProc;
+    desk->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    desk->rect = desk->client = {0, 0, Metric(SM_CXSCREEN), Metric(SM_CYSCREEN)};
+    desk->created = true;
+    s.desktop = desk.get();
+    s.windows.emplace(desk->hwnd, std::move(desk));
+}
+
+std::string ClassKey(LPCSTR name) {
+    if (IS_INTRESOURCE(name))
+        return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    return name;
+}
+
+bool ClassMatches(const WindowClass& c, LPCSTR name) {
+    if (IS_INTRESOURCE(name))
+        return c.atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
+    return charset::EqualNoCase(c.name, name);
+}
+
+void Unlink(Window* w) {
+    if (!w->parent)
+        return;
+    auto& sib = w->parent->children;
+    sib.erase(std::remove(sib.begin(), sib.end(), w), sib.end());
+}
+
+// Inserts w among its siblings after `after` (nullptr: on top). Top-level windows that
+// are not topmost stay below the topmost ones.
+void LinkAfter(Window* w, Window* after) {
+    auto& sib = w->parent->children;
+    std::size_t pos = 0;
+    if (after) {
+        auto it = std::find(sib.begin(), sib.end(), after);
+        pos = it == sib.end() ? 0 : static_cast<std::size_t>(it - sib.begin()) + 1;
+    }
+    if (w->parent == S().desktop) {
+        std::size_t firstPlain = 0;
+        while (firstPlain < sib.size() && (sib[firstPlain]->exStyle & WS_EX_TOPMOST))
+            ++firstPlain;
+        if (w->exStyle & WS_EX_TOPMOST)
+            pos = std::min(pos, firstPlain);
+        else
+            pos = std::max(pos, firstPlain);
+    }
+    sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(std::min(pos, sib.size())), w);
+}
+
+bool Visible(const Window* w) {
+    for (; w; w = w->parent)
+        if (!w->IsVisible())
+            return false;
+    return true;
+}
+
+// Invalidates, in the windows beneath a moved or hidden window, the part of its parent's
+// client area it uncovered.
+void Expose(Window* w, const RECT& uncovered) {
+    Window* parent = w->parent;
+    if (!parent || IsRectEmpty(&uncovered))
+        return;
+    InvalidateTree(parent, &uncovered, true, false);
+    auto& sib = parent->children;
+    auto it = std::find(sib.begin(), sib.end(), w);
+    for (++it; it < sib.end(); ++it) {
+        Window* below = *it;
+        if (!below->IsVisible())
+            continue;
+        RECT r;
+        if (!IntersectRect(&r, &uncovered, &below->rect))
+            continue;
+        below->frameDirty = true;
+        OffsetRect(&r, -below->client.left, -below->client.top);
+        InvalidateTree(below, &r, true, true);
+    }
+}
+
+void SendWindowPosChanged(Window* w, WINDOWPOS& wp) {
+    Send(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+}
+
+void DestroyTree(Window* w, std::vector<Window*>& order) {
+    order.push_back(w);
+    for (Window* c : std::vector<Window*>(w->children))
+        DestroyTree(c, order);
+}
+
+HWND NewHandle(State& s) {
+    const HWND h = reinterpret_cast<HWND>(s.nextHandle);
+    s.nextHandle += 4;
+    return h;
+}
+
+// The rectangle of a maximized window, from WM_GETMINMAXINFO.
+RECT MaximizedRect(Window* w) {
+    MINMAXINFO mmi{};
+    Send(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    RECT r{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+           mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
+    if (w->IsChild()) {
+        // A maximized child fills its parent's client area, frame outside.
+        const RECT f = FrameInsets(w->style, w->exStyle);
+        r = ClientArea(w->parent);
+        r.left -= f.left;
+        r.top -= f.top;
+        r.right += f.right;
+        r.bottom += f.bottom;
+    }
+    return r;
+}
+
+void DefaultMinMax(Window* w, MINMAXINFO* mmi) {
+    int x = 0, y = 0;
+    const DWORD style = w->style;
+    if ((style & WS_THICKFRAME) && (style & (WS_DLGFRAME | WS_BORDER)) != WS_DLGFRAME) {
+        x = Metric(SM_CXFRAME);
+        y = Metric(SM_CYFRAME);
+    } else if ((w->exStyle & WS_EX_DLGMODALFRAME) || (style & WS_DLGFRAME)) {
+        x = Metric(SM_CXDLGFRAME);
+        y = Metric(SM_CYDLGFRAME);
+    } else if ((style & WS_BORDER) || !(style & (WS_CHILD | WS_POPUP))) {
+        x = Metric(SM_CXBORDER);
+        y = Metric(SM_CYBORDER);
+    }
+    const RECT work = WorkArea();
+    mmi->ptMaxSize = {work.right - work.left + 2 * x, work.bottom - work.top + 2 * y};
+    mmi->ptMaxPosition = {work.left - x, work.top - y};
+    mmi->ptMinTrackSize = {Metric(SM_CXMINTRACK), Metric(SM_CYMINTRACK)};
+    mmi->ptMaxTrackSize = {Metric(SM_CXMAXTRACK), Metric(SM_CYMAXTRACK)};
+}
+
+LRESULT NcHitTest(Window* w, POINT pt) {
+    const RECT wr = ScreenRect(w);
+    if (!PtInRect(&wr, pt))
+        return HTNOWHERE;
+    const POINT o = ClientOrigin(w);
+    RECT cr = ClientArea(w);
+    OffsetRect(&cr, o.x, o.y);
+    if (PtInRect(&cr, pt))
+        return HTCLIENT;
+    const RECT f = FrameInsets(w->style & ~WS_CAPTION, w->exStyle);
+    if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        RECT cap{wr.left + f.left, wr.top + f.top, wr.right - f.right,
+                 wr.top + f.top + Metric(SM_CYCAPTION) - 1};
+        if (PtInRect(&cap, pt)) {
+            if (w->style & WS_SYSMENU) {
+                // The close box: SM_CXSIZE - 2 by SM_CYSIZE - 4, two pixels in from the
+                // caption's right end; the system menu icon at the left.
+                RECT close{cap.right - 2 - (Metric(SM_CXSIZE) - 2), cap.top + 2, cap.right - 2,
+                           cap.top + 2 + Metric(SM_CYSIZE) - 4};
+                if (PtInRect(&close, pt))
+                    return HTCLOSE;
+                if (pt.x < cap.left + Metric(SM_CXSIZE))
+                    return HTSYSMENU;
+            }
+            return HTCAPTION;
+        }
+    }
+    if (w->style & WS_THICKFRAME) {
+        const bool l = pt.x < wr.left + f.left, r = pt.x >= wr.right - f.right;
+        const bool t = pt.y < wr.top + f.top, b = pt.y >= wr.bottom - f.bottom;
+        if (t)
+            return l ? HTTOPLEFT : r ? HTTOPRIGHT : HTTOP;
+        if (b)
+            return l ? HTBOTTOMLEFT : r ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (l)
+            return HTLEFT;
+        if (r)
+            return HTRIGHT;
+    }
+    return HTBORDER;
+}
+
+} // namespace
+
+State& S() {
+    static State* state = [] {
+        auto* s = new State;
+        Initialise(*s);
+        return s;
+    }();
+    return *state;
+}
+
+void ResetWindowSystem() {
+    State& s = S();
+    s.windows.clear();
+    s.classes.clear();
+    s.posted.clear();
+    s.input.clear();
+    s.focus = s.active = s.capture = nullptr;
+    s.appActive = false;
+    s.quit = false;
+    s.quitCode = 0;
+    s.source = nullptr;
+    s.modalDepth = 0;
+    s.altUsed = false;
+    std::memset(s.keys, 0, sizeof s.keys);
+    s.cursor = {};
+    s.tick = 0;
+    Initialise(s);
+}
+
+Window* Find(HWND hwnd) {
+    if (!hwnd)
+        return nullptr;
+    State& s = S();
+    auto it = s.windows.find(hwnd);
+    return it == s.windows.end() ? nullptr : it->second.get();
+}
+
+Window* Check(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w)
+        ::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
+Window* TopLevel(Window* w) {
+    while (w && w->parent && w->parent != S().desktop && w->IsChild())
+        w = w->parent;
+    return w;
+}
+
+bool IsDialog(const Window* w) {
+    return w && (w->dialog || w->cls->name == kDialogClass) &&
+           w->extra.size() >= static_cast<std::size_t>(DLGWINDOWEXTRA);
+}
+
+std::shared_ptr<WindowClass> FindClass(LPCSTR name, HINSTANCE instance) {
+    State& s = S();
+    // The program's own classes first, then the global and predefined ones.
+    for (auto& c : s.classes)
+        if (!c->system && c->instance == instance && ClassMatches(*c, name))
+            return c;
+    for (auto& c : s.classes)
+        if ((c->system || (c->style & CS_GLOBALCLASS)) && ClassMatches(*c, name))
+            return c;
+    for (auto& c : s.classes)
+        if (!c->system && ClassMatches(*c, name))
+            return c;
+    return nullptr;
+}
+
+POINT ClientOrigin(const Window* w) {
+    POINT p{0, 0};
+    for (; w; w = w->parent) {
+        p.x += w->client.left;
+        p.y += w->client.top;
+    }
+    return p;
+}
+
+RECT ScreenRect(const Window* w) {
+    RECT r = w->rect;
+    if (w->parent) {
+        const POINT o = ClientOrigin(w->parent);
+        OffsetRect(&r, o.x, o.y);
+    }
+    return r;
+}
+
+RECT ClientArea(const Window* w) {
+    return {0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+}
+
+LRESULT Send(Window* w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!w || !w->proc)
+        return 0;
+    return CallWindowProcA(w->proc, w->hwnd, msg, wp, lp);
+}
+
+void InvalidateTree(Window* w, const RECT* rect, bool erase, bool children) {
+    RECT area = ClientArea(w);
+    if (rect && !IntersectRect(&area, &area, rect))
+        return;
+    w->update.Add(area);
+    if (erase)
+        w->erase = true;
+    if (!children && (w->style & WS_CLIPCHILDREN))
+        return;
+    for (Window* c : w->children) {
+        if (!c->IsVisible())
+            continue;
+        RECT r;
+        if (!IntersectRect(&r, &area, &c->rect))
+            continue;
+        c->frameDirty = true;
+        OffsetRect(&r, -c->client.left, -c->client.top);
+        InvalidateTree(c, &r, erase, true);
+    }
+}
+
+// ---- Activation and focus -------------------------------------------------------------------
+
+// NT's order: the window losing activation gets WM_NCACTIVATE(FALSE) and
+// WM_ACTIVATE(WA_INACTIVE); when the program was not active, every top-level window gets
+// WM_ACTIVATEAPP(TRUE); then the new window comes to the top and gets WM_NCACTIVATE(TRUE)
+// and WM_ACTIVATE, whose default handling gives it the focus.
+void Activate(Window* w, UINT how) {
+    State& s = S();
+    w = TopLevel(w);
+    if (w == s.desktop)
+        w = nullptr;
+    if (w == s.active)
+        return;
+    Window* old = s.active;
+    s.active = w;
+    if (old && Find(old->hwnd)) {
+        Send(old, WM_NCACTIVATE, FALSE, 0);
+        Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (old->style & WS_MINIMIZE) ? 1 : 0),
+             reinterpret_cast<LPARAM>(w ? w->hwnd : nullptr));
+    }
+    if (!w) {
+        if (s.appActive) {
+            s.appActive = false;
+            for (Window* t : std::vector<Window*>(s.desktop->children))
+                Send(t, WM_ACTIVATEAPP, FALSE, 0);
+        }
+        if (s.focus) {
+            Window* f = s.focus;
+            s.focus = nullptr;
+            Send(f, WM_KILLFOCUS, 0, 0);
+        }
+        return;
+    }
+    if (!s.appActive) {
+        s.appActive = true;
+        for (Window* t : std::vector<Window*>(s.desktop->children))
+            Send(t, WM_ACTIVATEAPP, TRUE, 0);
+    }
+    if (s.active != w)
+        return; // a handler activated something else meanwhile
+    // Comes to the top of the z-order.
+    Unlink(w);
+    LinkAfter(w, nullptr);
+    Send(w, WM_NCACTIVATE, TRUE, 0);
+    Send(w, WM_ACTIVATE, MAKEWPARAM(how, (w->style & WS_MINIMIZE) ? 1 : 0),
+         reinterpret_cast<LPARAM>(old ? old->hwnd : nullptr));
+}
+
+// When the active window goes away or hides, NT activates its owner when it can take
+// activation, else the topmost other visible, enabled top-level window.
+void ActivateOther(Window* leaving) {
+    State& s = S();
+    Window* next = nullptr;
+    if (leaving && leaving->owner && Find(leaving->owner->hwnd) && leaving->owner->IsVisible() &&
+        !(leaving->owner->style & WS_DISABLED))
+        next = leaving->owner;
+    if (!next)
+        for (Window* t : s.desktop->children)
+            if (t != leaving && t->IsVisible() && !(t->style & WS_DISABLED) && !t->destroying) {
+                next = t;
+                break;
+            }
+    Activate(next, WA_ACTIVE);
+}
+
+LRESULT HitTest(Window* w, POINT screen) {
+    return Send(w, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+}
+
+// The deepest visible window under a screen point, asking each candidate's WM_NCHITTEST
+// (HTTRANSPARENT passes the point on to the window beneath).
+Window* VisibleHitWindow(Window* under, POINT screen, bool skipDisabled) {
+    for (Window* c : under->children) {
+        if (!c->IsVisible())
+            continue;
+        const RECT r = ScreenRect(c);
+        if (!PtInRect(&r, screen))
+            continue;
+        if (skipDisabled && (c->style & WS_DISABLED)) {
+            if (c->IsChild())
+                continue;
+            return c; // a disabled top-level window still hides what is beneath it
+        }
+        if (HitTest(c, screen) == HTTRANSPARENT)
+            continue;
+        if (c->style & WS_MINIMIZE)
+            return c;
+        const POINT o = ClientOrigin(c);
+        RECT cr = ClientArea(c);
+        OffsetRect(&cr, o.x, o.y);
+        if (PtInRect(&cr, screen))
+            if (Window* deeper = VisibleHitWindow(c, screen, skipDisabled))
+                return deeper;
+        return c;
+    }
+    return nullptr;
+}
+
+} // namespace sim::user
+
+using namespace sim::user;
+
+namespace {
+
+// The window's new rectangle and NCCALCSIZE's client rectangle; NT's SetWindowPos in
+// order: WM_WINDOWPOSCHANGING, WM_NCCALCSIZE (when moved, sized or the frame changed),
+// the change, invalidation, activation, WM_WINDOWPOSCHANGED.
+BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    State& s = S();
+    if (w->IsVisible())
+        flags &= ~SWP_SHOWWINDOW;
+    else
+        flags &= ~SWP_HIDEWINDOW;
+    if (w->IsChild())
+        flags |= SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    if (w->IsChild() && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST))
+        insertAfter = HWND_TOP;
+
+    WINDOWPOS wp{w->hwnd, insertAfter, x, y, cx, cy, flags};
+    if (flags & SWP_NOMOVE) {
+        wp.x = w->rect.left;
+        wp.y = w->rect.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        wp.cx = w->rect.right - w->rect.left;
+        wp.cy = w->rect.bottom - w->rect.top;
+    }
+    if (wp.cx < 0)
+        wp.cx = 0;
+    if (wp.cy < 0)
+        wp.cy = 0;
+    if (!(flags & SWP_NOSENDCHANGING))
+        Send(w, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    if (!Find(w->hwnd))
+        return FALSE;
+    flags = wp.flags;
+    if (flags & SWP_NOMOVE) {
+        wp.x = w->rect.left;
+        wp.y = w->rect.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        wp.cx = w->rect.right - w->rect.left;
+        wp.cy = w->rect.bottom - w->rect.top;
+    }
+
+    const RECT oldRect = w->rect, oldClient = w->client;
+    const RECT newRect{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy};
+    RECT newClient = oldClient;
+    const bool moved = newRect.left != oldRect.left || newRect.top != oldRect.top;
+    const bool sized = (newRect.right - newRect.left) != (oldRect.right - oldRect.left) ||
+                       (newRect.bottom - newRect.top) != (oldRect.bottom - oldRect.top);
+    if (moved || sized || (flags & SWP_FRAMECHANGED)) {
+        NCCALCSIZE_PARAMS p{};
+        p.rgrc[0] = newRect;
+        p.rgrc[1] = oldRect;
+        p.rgrc[2] = oldClient;
+        WINDOWPOS copy = wp;
+        p.lppos = &copy;
+        Send(w, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
+        if (!Find(w->hwnd))
+            return FALSE;
+        newClient = p.rgrc[0];
+    }
+    w->rect = newRect;
+    w->client = newClient;
+
+    const bool clientMoved = newClient.left != oldClient.left || newClient.top != oldClient.top;
+    const bool clientSized = (newClient.right - newClient.left) != (oldClient.right - oldClient.left) ||
+                             (newClient.bottom - newClient.top) != (oldClient.bottom - oldClient.top);
+    if (!clientMoved)
+        wp.flags |= kNoClientMove;
+    if (!clientSized)
+        wp.flags |= kNoClientSize;
+    if (!moved)
+        wp.flags |= SWP_NOMOVE;
+    if (!sized)
+        wp.flags |= SWP_NOSIZE;
+
+    if (!(flags & SWP_NOZORDER)) {
+        Window* after = nullptr;
+        bool place = true;
+        if (insertAfter == HWND_TOPMOST) {
+            w->exStyle |= WS_EX_TOPMOST;
+        } else if (insertAfter == HWND_NOTOPMOST) {
+            w->exStyle &= ~WS_EX_TOPMOST;
+        } else if (insertAfter == HWND_BOTTOM) {
+            after = w->parent->children.empty() ? nullptr : w->parent->children.back();
+            if (after == w)
+                place = false;
+            w->exStyle &= w->IsChild() ? ~0u : ~static_cast<DWORD>(WS_EX_TOPMOST);
+        } else if (insertAfter != HWND_TOP) {
+            after = Find(insertAfter);
+            if (after == w || (after && after->parent != w->parent))
+                place = false;
+        }
+        if (place) {
+            Unlink(w);
+            if (insertAfter == HWND_BOTTOM)
+                w->parent->children.push_back(w);
+            else
+                LinkAfter(w, after);
+        }
+    }
+
+    const bool wasVisible = w->IsVisible();
+    if (flags & SWP_SHOWWINDOW)
+        w->style |= WS_VISIBLE;
+    if (flags & SWP_HIDEWINDOW)
+        w->style &= ~WS_VISIBLE;
+
+    // What must be painted again.
+    if (!(flags & SWP_NOREDRAW)) {
+        if (flags & SWP_SHOWWINDOW) {
+            w->frameDirty = true;
+            InvalidateTree(w, nullptr, true, true);
+        } else if (wasVisible && (flags & SWP_HIDEWINDOW)) {
+            Expose(w, oldRect);
+        } else if (w->IsVisible() && (moved || sized || (flags & SWP_FRAMECHANGED))) {
+            Region uncovered;
+            uncovered.Add(oldRect);
+            uncovered.Subtract(newRect);
+            for (const RECT& r : uncovered.Rects())
+                Expose(w, r);
+            w->frameDirty = true;
+            if (clientSized || (flags & SWP_FRAMECHANGED)) {
+                if (w->cls->style & (CS_HREDRAW | CS_VREDRAW)) {
+                    InvalidateTree(w, nullptr, true, true);
+                } else {
+                    // Only what the larger client area newly shows.
+                    RECT keep{0, 0, std::min(oldClient.right - oldClient.left, newClient.right - newClient.left),
+                              std::min(oldClient.bottom - oldClient.top, newClient.bottom - newClient.top)};
+                    Region fresh;
+                    fresh.Add(ClientArea(w));
+                    fresh.Subtract(keep);
+                    for (const RECT& r : fresh.Rects())
+                        InvalidateTree(w, &r, true, false);
+                }
+            }
+        }
+    }
+
+    if (!w->IsChild()) {
+        if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE))
+            Activate(w, WA_ACTIVE);
+        else if (!(flags & SWP_NOACTIVATE) && w->IsVisible() && !(flags & SWP_NOZORDER))
+            Activate(w, WA_ACTIVE);
+        if ((flags & SWP_HIDEWINDOW) && s.active == w)
+            ActivateOther(w);
+    } else if ((flags & SWP_HIDEWINDOW) && s.focus &&
+               (s.focus == w || IsChild(w->hwnd, s.focus->hwnd))) {
+        // Hiding the focus window moves the focus to its parent, as NT does.
+        SetFocus(w->parent->hwnd);
+    }
+    if (!Find(w->hwnd))
+        return FALSE;
+    SendWindowPosChanged(w, wp);
+    return TRUE;
+}
+
+void MinMaximize(Window* w, int cmd, RECT& target) {
+    const bool wasMin = w->style & WS_MINIMIZE, wasMax = w->style & WS_MAXIMIZE;
+    if (!wasMin && !wasMax)
+        w->normal = w->rect;
+    switch (cmd) {
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+        w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+        // Parked off screen, as NT 4.0 does with its taskbar (SM_ARRANGE ARW_HIDE).
+        target = {-32000, -32000, -32000 + Metric(SM_CXMINIMIZED),
+                  -32000 + Metric(SM_CYMINIMIZED)};
+        break;
+    case SW_SHOWMAXIMIZED:
+        w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+        target = MaximizedRect(w);
+        break;
+    default: // SW_RESTORE and the normal forms
+        w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+        target = w->normal;
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+// ---- Classes --------------------------------------------------------------------------------
+
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
+    if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpszClassName || wc->cbWndExtra < 0 ||
+        wc->cbClsExtra < 0) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    State& s = S();
+    for (auto& c : s.classes)
+        if (!c->system && c->instance == wc->hInstance && ClassMatches(*c, wc->lpszClassName)) {
+            ::SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+            return 0;
+        }
+    auto c = std::make_shared<WindowClass>();
+    c->name = ClassKey(wc->lpszClassName);
+    c->atom = s.nextAtom++;
+    c->style = wc->style;
+    c->proc = wc->lpfnWndProc;
+    c->clsExtra = wc->cbClsExtra;
+    c->wndExtra = wc->cbWndExtra;
+    c->instance = wc->hInstance;
+    c->icon = wc->hIcon;
+    c->iconSmall = wc->hIconSm;
+    c->cursor = wc->hCursor;
+    c->background = wc->hbrBackground;
+    if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName))
+        c->menuName = wc->lpszMenuName;
+    s.classes.push_back(c);
+    return c->atom;
+}
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
+    if (!wc) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style, wc->lpfnWndProc, wc->cbClsExtra,
+                   wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor, wc->hbrBackground,
+                   wc->lpszMenuName, wc->lpszClassName, nullptr};
+    return RegisterClassExA(&ex);
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) {
+    State& s = S();
+    for (auto it = s.classes.begin(); it != s.classes.end(); ++it) {
+        if ((*it)->system || (*it)->instance != hInstance || !ClassMatches(**it, lpClassName))
+            continue;
+        for (auto& [h, w] : s.windows)
+            if (w->cls == *it) {
+                ::SetLastError(ERROR_CLASS_HAS_WINDOWS);
+                return FALSE;
+            }
+        s.classes.erase(it);
+        return TRUE;
+    }
+    ::SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+}
+
+BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass, LPWNDCLASSEXA wc) {
+    if (!lpszClass || !wc) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto c = FindClass(lpszClass, hInstance);
+    if (!c || (!c->system && !(c->style & CS_GLOBALCLASS) && c->instance != hInstance)) {
+        ::SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    wc->style = c->style;
+    wc->lpfnWndProc = c->proc;
+    wc->cbClsExtra = c->clsExtra;
+    wc->cbWndExtra = c->wndExtra;
+    wc->hInstance = c->system ? nullptr : c->instance;
+    wc->hIcon = c->icon;
+    wc->hCursor = c->cursor;
+    wc->hbrBackground = c->background;
+    wc->lpszMenuName = c->menuName.empty() ? nullptr : c->menuName.c_str();
+    wc->lpszClassName = lpszClass;
+    wc->hIconSm = c->iconSmall;
+    return TRUE;
+}
+
+BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA wc) {
+    if (!wc) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    WNDCLASSEXA ex{};
+    ex.cbSize = sizeof ex;
+    if (!GetClassInfoExA(hInstance, lpClassName, &ex))
+        return FALSE;
+    *wc = {ex.style, ex.lpfnWndProc, ex.cbClsExtra, ex.cbWndExtra, ex.hInstance, ex.hIcon,
+           ex.hCursor, ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+    return TRUE;
+}
+
+int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return 0;
+    if (!lpClassName || nMaxCount <= 0) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    const std::size_t n = std::min<std::size_t>(w->cls->name.size(), nMaxCount - 1);
+    std::memcpy(lpClassName, w->cls->name.data(), n);
+    lpClassName[n] = '\0';
+    return static_cast<int>(n);
+}
+
+DWORD WINAPI GetClassLongA(HWND hWnd, int nIndex) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return 0;
+    switch (nIndex) {
+    case GCL_STYLE: return w->cls->style;
+    case GCL_CBWNDEXTRA: return static_cast<DWORD>(w->cls->wndExtra);
+    case GCL_CBCLSEXTRA: return static_cast<DWORD>(w->cls->clsExtra);
+    case GCW_ATOM: return w->cls->atom;
+    default:
+        // Handles and pointers do not fit a DWORD in a 64-bit process.
+        ::SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+}
+
+// ---- Creation -------------------------------------------------------------------------------
+
+// NT's order: WM_GETMINMAXINFO (sizing frame or overlapped window), WM_NCCREATE,
+// WM_NCCALCSIZE, WM_CREATE, WM_SIZE and WM_MOVE sent directly; WM_PARENTNOTIFY to the
+// parent of a child without WS_EX_NOPARENTNOTIFY; then, for WS_VISIBLE, ShowWindow (which
+// sends WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, activation of a top-level window, and
+// WM_WINDOWPOSCHANGED). An overlapped window always gets a caption and WS_CLIPSIBLINGS.
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
+                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
+                            HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+    State& s = S();
+    if (!lpClassName) {
+        ::SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    auto cls = FindClass(lpClassName, hInstance);
+    if (!cls) {
+        ::SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    Window* parent = nullptr;
+    Window* owner = nullptr;
+    if (dwStyle & WS_CHILD) {
+        if (!hWndParent || hWndParent == GetDesktopWindow()) {
+            ::SetLastError(hWndParent ? ERROR_INVALID_PARAMETER : ERROR_TLW_WITH_WSCHILD);
+            return nullptr;
+        }
+        parent = Check(hWndParent);
+        if (!parent)
+            return nullptr;
+    } else {
+        parent = s.desktop;
+        if (hWndParent && hWndParent != GetDesktopWindow()) {
+            owner = Check(hWndParent);
+            if (!owner)
+                return nullptr;
+            owner = TopLevel(owner);
+        }
+    }
+
+    DWORD style = dwStyle;
+    DWORD exStyle = dwExStyle;
+    if (!(style & (WS_CHILD | WS_POPUP)))
+        style |= WS_CLIPSIBLINGS | WS_CAPTION;
+    if ((exStyle & WS_EX_DLGMODALFRAME) ||
+        (!(exStyle & WS_EX_STATICEDGE) && (style & (WS_DLGFRAME | WS_THICKFRAME))))
+        exStyle |= WS_EX_WINDOWEDGE;
+    else
+        exStyle &= ~WS_EX_WINDOWEDGE;
+    const DWORD showState = style & (WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE);
+    style &= ~(WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE);
+
+    // CW_USEDEFAULT: overlapped windows go to the screen's top-left corner with three
+    // quarters of the work area; anything else gets 0.
+    const bool overlapped = !(style & (WS_CHILD | WS_POPUP));
+    if (X == CW_USEDEFAULT) {
+        X = Y = 0;
+    }
+    if (nWidth == CW_USEDEFAULT) {
+        if (overlapped) {
+            const RECT work = WorkArea();
+            nWidth = (work.right - work.left) * 3 / 4;
+            nHeight = (work.bottom - work.top) * 3 / 4;
+        } else {
+            nWidth = nHeight = 0;
+        }
+    }
+
+    auto owned = std::make_unique<Window>();
+    Window* w = owned.get();
+    w->hwnd = NewHandle(s);
+    w->cls = cls;
+    w->style = style;
+    w->exStyle = exStyle;
+    w->parent = parent;
+    w->owner = owner;
+    w->proc = cls->proc;
+    w->instance = hInstance;
+    w->id = reinterpret_cast<LONG_PTR>(hMenu);
+    w->extra.assign(static_cast<std::size_t>(cls->wndExtra), 0);
+    w->rect = {X, Y, X + nWidth, Y + nHeight};
+    w->client = w->rect;
+    s.windows.emplace(w->hwnd, std::move(owned));
+    LinkAfter(w, (style & WS_CHILD) && !parent->children.empty() ? parent->children.back()
+                                                                 : nullptr);
+    if (style & WS_CHILD) {
+        // Children go to the bottom of their siblings: GW_CHILD is the first created.
+        Unlink(w);
+        parent->children.push_back(w);
+    }
+    const HWND hwnd = w->hwnd;
+
+    if ((style & WS_THICKFRAME) || overlapped) {
+        MINMAXINFO mmi{};
+        Send(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        if (!Find(hwnd))
+            return nullptr;
+        nWidth = std::clamp<int>(nWidth, std::min<int>(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x), mmi.ptMaxTrackSize.x);
+        nHeight = std::clamp<int>(nHeight, std::min<int>(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y), mmi.ptMaxTrackSize.y);
+        w->rect = {X, Y, X + nWidth, Y + nHeight};
+        w->client = w->rect;
+    }
+
+    std::string className = ClassKey(lpClassName);
+    CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X,
+                     static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
+    auto fail = [hwnd]() -> HWND {
+        if (Find(hwnd))
+            DestroyWindow(hwnd);
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    };
+    if (!Send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)))
+        return fail();
+    if (!Find(hwnd))
+        return nullptr;
+    w->created = true;
+    RECT calc = w->rect;
+    Send(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
+    if (!Find(hwnd))
+        return nullptr;
+    w->client = calc;
+    if (Send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1)
+        return fail();
+    if (!Find(hwnd))
+        return nullptr;
+    Send(w, WM_SIZE, SIZE_RESTORED,
+         MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+    Send(w, WM_MOVE, 0, MAKELPARAM(w->client.left, w->client.top));
+    if (!Find(hwnd))
+        return nullptr;
+    if ((style & WS_CHILD) && !(exStyle & WS_EX_NOPARENTNOTIFY))
+        Send(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(w->id)),
+             reinterpret_cast<LPARAM>(hwnd));
+    if (!Find(hwnd))
+        return nullptr;
+    if (showState & (WS_MAXIMIZE | WS_MINIMIZE)) {
+        const int cmd = (showState & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWMINIMIZED;
+        if (showState & WS_VISIBLE) {
+            ShowWindow(hwnd, cmd);
+        } else {
+            RECT target;
+            MinMaximize(w, cmd, target);
+            SetPos(w, nullptr, target.left, target.top, target.right - target.left,
+                   target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
+    } else if (showState & WS_VISIBLE) {
+        ShowWindow(hwnd, SW_SHOW);
+    }
+    return Find(hwnd) ? hwnd : nullptr;
+}
+
+// NT's order: owned windows first; the window is hidden; WM_PARENTNOTIFY to the parent;
+// WM_DESTROY to the window and then to its children, parents before children;
+// WM_NCDESTROY to the children first and the window last. Focus, activation and capture
+// leave the windows as they go.
+BOOL WINAPI DestroyWindow(HWND hWnd) {
+    State& s = S();
+    Window* w = Check(hWnd);
+    if (!w)
+        return FALSE;
+    if (w == s.desktop) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (w->destroying)
+        return TRUE;
+    w->destroying = true;
+
+    if (!w->IsChild())
+        for (;;) {
+            Window* ownedWnd = nullptr;
+            for (auto& [h, o] : s.windows)
+                if (o->owner == w && !o->destroying) {
+                    ownedWnd = o.get();
+                    break;
+                }
+            if (!ownedWnd)
+                break;
+            DestroyWindow(ownedWnd->hwnd);
+        }
+
+    if (w->IsVisible())
+        SetPos(w, nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!Find(hWnd))
+        return TRUE;
+    if (w->IsChild() && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && w->parent)
+        Send(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<WORD>(w->id)),
+             reinterpret_cast<LPARAM>(hWnd));
+
+    std::vector<Window*> tree;
+    DestroyTree(w, tree);
+    std::vector<HWND> handles;
+    for (Window* t : tree) {
+        t->destroying = true;
+        handles.push_back(t->hwnd);
+    }
+
+    // Focus and activation move away before the messages.
+    if (s.focus && std::find(tree.begin(), tree.end(), s.focus) != tree.end()) {
+        if (w->IsChild() && w->parent)
+            s.focus = w->parent;
+        else
+            s.focus = nullptr;
+    }
+    if (s.capture && std::find(tree.begin(), tree.end(), s.capture) != tree.end())
+        s.capture = nullptr;
+    if (s.active == w)
+        ActivateOther(w);
+    if (s.active == w)
+        s.active = nullptr;
+
+    for (HWND h : handles)
+        if (Window* t = Find(h))
+            Send(t, WM_DESTROY, 0, 0);
+    for (auto it = handles.rbegin(); it != handles.rend(); ++it)
+        if (Window* t = Find(*it)) {
+            t->ncDestroyed = true;
+            Send(t, WM_NCDESTROY, 0, 0);
+        }
+    for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+        Window* t = Find(*it);
+        if (!t)
+            continue;
+        if (s.focus == t)
+            s.focus = nullptr;
+        Unlink(t);
+        for (auto& [h, o] : s.windows)
+            if (o->owner == t)
+                o->owner = nullptr;
+        // Messages still queued for it are dropped.
+        std::erase_if(s.posted, [t](const MSG& m) { return m.hwnd == t->hwnd; });
+        s.windows.erase(*it);
+    }
+    return TRUE;
+}
+
+// ---- Position and visibility ----------------------------------------------------------------
+
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
+                         UINT uFlags) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return FALSE;
+    if (w == S().desktop) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if ((uFlags & SWP_SHOWWINDOW) && (uFlags & SWP_HIDEWINDOW)) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (hWndInsertAfter && hWndInsertAfter != HWND_BOTTOM && hWndInsertAfter != HWND_TOPMOST &&
+        hWndInsertAfter != HWND_NOTOPMOST && !(uFlags & SWP_NOZORDER) && !Check(hWndInsertAfter))
+        return FALSE;
+    return SetPos(w, hWndInsertAfter, X, Y, cx, cy, uFlags);
+}
+
+BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
+    return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL WINAPI BringWindowToTop(HWND hWnd) {
+    return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// NT's order: WM_SHOWWINDOW (only when the visibility changes), then SetWindowPos with the
+// new rectangle for the minimized, maximized or restored states. The result is whether
+// the window was visible before.
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    State& s = S();
+    Window* w = Check(hWnd);
+    if (!w)
+        return FALSE;
+    if (nCmdShow < 0 || nCmdShow > SW_MAX) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const bool wasVisible = w->IsVisible();
+    UINT flags = SWP_NOACTIVATE | SWP_NOZORDER;
+    RECT target = w->rect;
+    bool reposition = false;
+    bool show = true;
+    switch (nCmdShow) {
+    case SW_HIDE:
+        if (!wasVisible)
+            return FALSE;
+        show = false;
+        flags |= SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE;
+        break;
+    case SW_SHOWMINNOACTIVE:
+    case SW_MINIMIZE:
+        if (!(w->style & WS_MINIMIZE)) {
+            MinMaximize(w, nCmdShow, target);
+            reposition = true;
+            flags |= SWP_FRAMECHANGED;
+        }
+        flags |= SWP_SHOWWINDOW;
+        break;
+    case SW_SHOWMINIMIZED:
+        if (!(w->style & WS_MINIMIZE)) {
+            MinMaximize(w, nCmdShow, target);
+            reposition = true;
+            flags |= SWP_FRAMECHANGED;
+        }
+        flags = (flags | SWP_SHOWWINDOW) & ~(SWP_NOACTIVATE | SWP_NOZORDER);
+        break;
+    case SW_SHOWMAXIMIZED:
+        if (!(w->style & WS_MAXIMIZE)) {
+            MinMaximize(w, nCmdShow, target);
+            reposition = true;
+            flags |= SWP_FRAMECHANGED;
+        }
+        flags = (flags | SWP_SHOWWINDOW) & ~(SWP_NOACTIVATE | SWP_NOZORDER);
+        break;
+    case SW_SHOWNA:
+    case SW_SHOWNOACTIVATE:
+        flags |= SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE;
+        if (nCmdShow == SW_SHOWNOACTIVATE && (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+            MinMaximize(w, SW_RESTORE, target);
+            reposition = true;
+            flags = (flags | SWP_FRAMECHANGED) & ~(SWP_NOSIZE | SWP_NOMOVE);
+        }
+        break;
+    case SW_SHOW:
+        flags = (flags | SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE) & ~(SWP_NOACTIVATE | SWP_NOZORDER);
+        break;
+    default: // SW_SHOWNORMAL, SW_RESTORE, SW_SHOWDEFAULT
+        if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
+            MinMaximize(w, SW_RESTORE, target);
+            reposition = true;
+            flags |= SWP_FRAMECHANGED;
+        } else {
+            flags |= SWP_NOSIZE | SWP_NOMOVE;
+        }
+        flags = (flags | SWP_SHOWWINDOW) & ~(SWP_NOACTIVATE | SWP_NOZORDER);
+        break;
+    }
+    if (w->IsChild())
+        flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+    if (show != wasVisible) {
+        Send(w, WM_SHOWWINDOW, show, 0);
+        if (!Find(hWnd))
+            return wasVisible;
+    }
+    if (!reposition)
+        flags |= SWP_NOSIZE | SWP_NOMOVE;
+    SetPos(w, HWND_TOP, target.left, target.top, target.right - target.left,
+           target.bottom - target.top, flags);
+    if (Find(hWnd) && !show && s.focus && (s.focus == w || IsChild(hWnd, s.focus->hwnd)) &&
+        w->IsChild())
+        SetFocus(w->parent->hwnd);
+    if (Find(hWnd) && (w->style & WS_MINIMIZE) && nCmdShow == SW_MINIMIZE && s.active == w)
+        ActivateOther(w);
+    return wasVisible;
+}
+
+BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return FALSE;
+    if (!lpRect) {
+        ::SetLastError(ERROR_NOACCESS);
+        return FALSE;
+    }
+    *lpRect = ScreenRect(w);
+    return TRUE;
+}
+
+BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return FALSE;
+    if (!lpRect) {
+        ::SetLastError(ERROR_NOACCESS);
+        return FALSE;
+    }
+    *lpRect = ClientArea(w);
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return FALSE;
+    if (!p) {
+        ::SetLastError(ERROR_NOACCESS);
+        return FALSE;
+    }
+    p->flags = 0;
+    const bool iconic = w->style & WS_MINIMIZE, zoomed = w->style & WS_MAXIMIZE;
+    p->showCmd = !w->IsVisible() ? SW_HIDE : iconic ? SW_SHOWMINIMIZED : zoomed ? SW_SHOWMAXIMIZED
+                                                                                : SW_SHOWNORMAL;
+    p->ptMinPosition = {-1, -1};
+    p->ptMaxPosition = {-1, -1};
+    p->rcNormalPosition = (iconic || zoomed) ? w->normal : w->rect;
+    return TRUE;
+}
+
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+    Window* w = Check(hWnd);
+    if (!w || !lpPoint)
+        return FALSE;
+    const POINT o = ClientOrigin(w);
+    lpPoint->x += o.x;
+    lpPoint->y += o.y;
+    return TRUE;
+}
+
+BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+    Window* w = Check(hWnd);
+    if (!w || !lpPoint)
+        return FALSE;
+    const POINT o = ClientOrigin(w);
+    lpPoint->x -= o.x;
+    lpPoint->y -= o.y;
+    return TRUE;
+}
+
+// NULL on either side is the screen. The result packs the horizontal shift in its low
+// word and the vertical one in its high word.
+int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
+    POINT from{0, 0}, to{0, 0};
+    if (hWndFrom) {
+        Window* w = Check(hWndFrom);
+        if (!w)
+            return 0;
+        from = ClientOrigin(w);
+    }
+    if (hWndTo) {
+        Window* w = Check(hWndTo);
+        if (!w)
+            return 0;
+        to = ClientOrigin(w);
+    }
+    const int dx = from.x - to.x, dy = from.y - to.y;
+    for (UINT i = 0; lpPoints && i < cPoints; ++i) {
+        lpPoints[i].x += dx;
+        lpPoints[i].y += dy;
+    }
+    ::SetLastError(0);
+    return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
+}
+
+// ---- The window tree ------------------------------------------------------------------------
+
+HWND WINAPI GetDesktopWindow(void) {
+    return S().desktop->hwnd;
+}
+
+HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return nullptr;
+    auto handle = [](Window* x) { return x ? x->hwnd : nullptr; };
+    if (uCmd == GW_CHILD)
+        return w->children.empty() ? nullptr : w->children.front()->hwnd;
+    if (uCmd == GW_OWNER)
+        return handle(w->owner);
+    if (uCmd > GW_CHILD) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!w->parent)
+        return nullptr;
+    auto& sib = w->parent->children;
+    auto it = std::find(sib.begin(), sib.end(), w);
+    switch (uCmd) {
+    case GW_HWNDFIRST: return sib.front()->hwnd;
+    case GW_HWNDLAST: return sib.back()->hwnd;
+    case GW_HWNDNEXT: return it + 1 < sib.end() ? (*(it + 1))->hwnd : nullptr;
+    default: return it > sib.begin() ? (*(it - 1))->hwnd : nullptr;
+    }
+}
+
+HWND WINAPI GetTopWindow(HWND hWnd) {
+    Window* w = hWnd ? Check(hWnd) : S().desktop;
+    if (!w)
+        return nullptr;
+    return w->children.empty() ? nullptr : w->children.front()->hwnd;
+}
+
+HWND WINAPI GetNextWindow(HWND hWnd, UINT wCmd) {
+    return GetWindow(hWnd, wCmd);
+}
+
+// A child's parent; a top-level window's owner (for WS_POPUP, as NT gives it) or NULL.
+HWND WINAPI GetParent(HWND hWnd) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return nullptr;
+    if (w->IsChild())
+        return w->parent ? w->parent->hwnd : nullptr;
+    if ((w->style & WS_POPUP) && w->owner)
+        return w->owner->hwnd;
+    return nullptr;
+}
+
+HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
+    State& s = S();
+    Window* w = Check(hWndChild);
+    if (!w)
+        return nullptr;
+    Window* np = hWndNewParent ? Check(hWndNewParent) : s.desktop;
+    if (!np)
+        return nullptr;
+    for (Window* a = np; a; a = a->parent)
+        if (a == w) {
+            ::SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    Window* old = w->parent;
+    const bool visible = w->IsVisible();
+    if (visible)
+        ShowWindow(hWndChild, SW_HIDE);
+    Unlink(w);
+    w->parent = np;
+    LinkAfter(w, nullptr);
+    if (visible)
+        ShowWindow(hWndChild, SW_SHOWNA);
+    return old ? old->hwnd : nullptr;
+}
+
+BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
+    Window* p = Find(hWndParent);
+    Window* w = Find(hWnd);
+    if (!p || !w)
+        return FALSE;
+    for (; w->IsChild() && w->parent; w = w->parent)
+        if (w->parent == p)
+            return TRUE;
+    return FALSE;
+}
+
+HWND WINAPI ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags) {
+    Window* w = Check(hwnd);
+    if (!w)
+        return nullptr;
+    const RECT area = ClientArea(w);
+    if (!PtInRect(&area, pt))
+        return nullptr;
+    for (Window* c : w->children) {
+        if ((flags & CWP_SKIPINVISIBLE) && !c->IsVisible())
+            continue;
+        if ((flags & CWP_SKIPDISABLED) && (c->style & WS_DISABLED))
+            continue;
+        if ((flags & CWP_SKIPTRANSPARENT) && (c->exStyle & WS_EX_TRANSPARENT))
+            continue;
+        if (PtInRect(&c->rect, pt))
+            return c->hwnd;
+    }
+    return hwnd;
+}
+
+// Hidden windows count too, as documented.
+HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT Point) {
+    return ChildWindowFromPointEx(hWndParent, Point, CWP_ALL);
+}
+
+HWND WINAPI WindowFromPoint(POINT Point) {
+    Window* w = VisibleHitWindow(S().desktop, Point, true);
+    return w ? w->hwnd : nullptr;
+}
+
+HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
+    for (Window* t : S().desktop->children) {
+        if (lpClassName && !ClassMatches(*t->cls, lpClassName))
+            continue;
+        if (lpWindowName && t->text != lpWindowName)
+            continue;
+        return t->hwnd;
+    }
+    ::SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
+// ---- State ------------------------------------------------------------------------------
+
+BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return FALSE;
+    return static_cast<BOOL>(Send(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : "")));
+}
+
+int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
+    Window* w = Check(hWnd);
+    if (lpString && nMaxCount > 0)
+        lpString[0] = '\0';
+    if (!w || !lpString || nMaxCount <= 0)
+        return 0;
+    return static_cast<int>(Send(w, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
+}
+
+int WINAPI GetWindowTextLengthA(HWND hWnd) {
+    Window* w = Check(hWnd);
+    return w ? static_cast<int>(Send(w, WM_GETTEXTLENGTH, 0, 0)) : 0;
+}
+
+// The result is whether the window was disabled before. Disabling the focus window takes
+// the focus away (NT gives it to nobody); disabling the active window deactivates it.
+BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
+    State& s = S();
+    Window* w = Check(hWnd);
+    if (!w)
+        return FALSE;
+    const BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
+    if (bEnable && wasDisabled) {
+        w->style &= ~WS_DISABLED;
+        InvalidateTree(w, nullptr, true, false);
+        Send(w, WM_ENABLE, TRUE, 0);
+    } else if (!bEnable && !wasDisabled) {
+        Send(w, WM_CANCELMODE, 0, 0);
+        if (!Find(hWnd))
+            return wasDisabled;
+        w->style |= WS_DISABLED;
+        InvalidateTree(w, nullptr, true, false);
+        if (s.focus && (s.focus == w || IsChild(hWnd, s.focus->hwnd)))
+            SetFocus(nullptr);
+        if (s.capture == w)
+            ReleaseCapture();
+        Send(w, WM_ENABLE, FALSE, 0);
+    }
+    return wasDisabled;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND hWnd) {
+    Window* w = Find(hWnd);
+    return w && !(w->style & WS_DISABLED);
+}
+
+BOOL WINAPI IsWindowVisible(HWND hWnd) {
+    Window* w = Find(hWnd);
+    for (; w; w = w->parent)
+        if (!w->IsVisible())
+            return FALSE;
+    return Find(hWnd) != nullptr;
+}
+
+BOOL WINAPI IsWindow(HWND hWnd) {
+    return Find(hWnd) != nullptr;
+}
+
+BOOL WINAPI IsIconic(HWND hWnd) {
+    Window* w = Find(hWnd);
+    return w && (w->style & WS_MINIMIZE);
+}
+
+BOOL WINAPI IsZoomed(HWND hWnd) {
+    Window* w = Find(hWnd);
+    return w && (w->style & WS_MAXIMIZE);
+}
+
+// Focus goes only to windows of the active top-level window: one in another top-level
+// window activates that first. NULL takes the focus away. A disabled or hidden window
+// can take the focus, as on NT.
+HWND WINAPI SetFocus(HWND hWnd) {
+    State& s = S();
+    Window* old = s.focus;
+    const HWND oldHandle = old ? old->hwnd : nullptr;
+    if (!hWnd) {
+        if (old) {
+            s.focus = nullptr;
+            Send(old, WM_KILLFOCUS, 0, 0);
+        }
+        return oldHandle;
+    }
+    Window* w = Check(hWnd);
+    if (!w)
+        return nullptr;
+    if (w == old)
+        return oldHandle;
+    Window* top = TopLevel(w);
+    if (top->style & WS_MINIMIZE)
+        return nullptr;
+    if (top != s.active) {
+        Activate(top, WA_ACTIVE);
+        if (s.active != top || !Find(hWnd))
+            return nullptr;
+        old = s.focus;
+        if (old == w)
+            return oldHandle;
+    }
+    s.focus = w;
+    if (old && Find(old->hwnd))
+        Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+    if (s.focus == w && Find(hWnd))
+        Send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old ? old->hwnd : nullptr), 0);
+    return oldHandle;
+}
+
+HWND WINAPI GetFocus(void) {
+    Window* f = S().focus;
+    return f ? f->hwnd : nullptr;
+}
+
+HWND WINAPI SetActiveWindow(HWND hWnd) {
+    State& s = S();
+    const HWND old = s.active ? s.active->hwnd : nullptr;
+    if (!hWnd) {
+        Activate(nullptr, WA_INACTIVE);
+        return old;
+    }
+    Window* w = Check(hWnd);
+    if (!w)
+        return nullptr;
+    if (w->IsChild()) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Activate(w, WA_ACTIVE);
+    return old;
+}
+
+HWND WINAPI GetActiveWindow(void) {
+    Window* a = S().active;
+    return a ? a->hwnd : nullptr;
+}
+
+// The program is the only one with windows on the machine, so bringing one of its
+// windows to the foreground is activating it.
+BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return FALSE;
+    Activate(TopLevel(w), WA_ACTIVE);
+    return TRUE;
+}
+
+HWND WINAPI GetForegroundWindow(void) {
+    return GetActiveWindow();
+}
+
+HWND WINAPI SetCapture(HWND hWnd) {
+    State& s = S();
+    const HWND old = s.capture ? s.capture->hwnd : nullptr;
+    Window* w = Find(hWnd);
+    if (s.capture && s.capture != w)
+        Send(s.capture, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+    s.capture = w;
+    return old;
+}
+
+HWND WINAPI GetCapture(void) {
+    Window* c = S().capture;
+    return c ? c->hwnd : nullptr;
+}
+
+BOOL WINAPI ReleaseCapture(void) {
+    State& s = S();
+    if (Window* c = s.capture) {
+        s.capture = nullptr;
+        Send(c, WM_CAPTURECHANGED, 0, 0);
+    }
+    return TRUE;
+}
+
+// ---- Window longs ---------------------------------------------------------------------------
+
+LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return 0;
+    if (nIndex >= 0) {
+        if (static_cast<std::size_t>(nIndex) + sizeof(LONG_PTR) > w->extra.size()) {
+            ::SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        LONG_PTR v;
+        std::memcpy(&v, w->extra.data() + nIndex, sizeof v);
+        return v;
+    }
+    switch (nIndex) {
+    case GWL_STYLE: return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+    case GWLP_ID: return w->id;
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>(w->IsChild() ? (w->parent ? w->parent->hwnd : nullptr)
+                                                       : (w->owner ? w->owner->hwnd : nullptr));
+    case GWLP_USERDATA: return w->userData;
+    default: ::SetLastError(ERROR_INVALID_INDEX); return 0;
+    }
+}
+
+// Style changes send WM_STYLECHANGING and WM_STYLECHANGED and nothing more: as on NT the
+// frame is not recomputed until SetWindowPos with SWP_FRAMECHANGED.
+LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return 0;
+    LONG_PTR old = 0;
+    if (nIndex >= 0) {
+        if (static_cast<std::size_t>(nIndex) + sizeof(LONG_PTR) > w->extra.size()) {
+            ::SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        std::memcpy(&old, w->extra.data() + nIndex, sizeof old);
+        std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof dwNewLong);
+        ::SetLastError(0);
+        return old;
+    }
+    switch (nIndex) {
+    case GWL_STYLE:
+    case GWL_EXSTYLE: {
+        DWORD& field = nIndex == GWL_STYLE ? w->style : w->exStyle;
+        STYLESTRUCT ss{field, static_cast<DWORD>(dwNewLong)};
+        Send(w, WM_STYLECHANGING, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&ss));
+        if (!Find(hWnd))
+            return 0;
+        old = static_cast<LONG>(field);
+        field = ss.styleNew;
+        Send(w, WM_STYLECHANGED, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&ss));
+        break;
+    }
+    case GWLP_ID: old = w->id; w->id = dwNewLong; break;
+    case GWLP_WNDPROC:
+        old = reinterpret_cast<LONG_PTR>(w->proc);
+        w->proc = reinterpret_cast<WNDPROC>(dwNewLong);
+        break;
+    case GWLP_HINSTANCE:
+        old = reinterpret_cast<LONG_PTR>(w->instance);
+        w->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
+        break;
+    case GWLP_USERDATA: old = w->userData; w->userData = dwNewLong; break;
+    case GWLP_HWNDPARENT: {
+        old = reinterpret_cast<LONG_PTR>(w->owner ? w->owner->hwnd : nullptr);
+        if (!w->IsChild())
+            w->owner = Find(reinterpret_cast<HWND>(dwNewLong));
+        break;
+    }
+    default: ::SetLastError(ERROR_INVALID_INDEX); return 0;
+    }
+    ::SetLastError(0);
+    return old;
+}
+
+// In a 64-bit process the 32-bit calls reach only the 32-bit values: the styles, the id
+// and extra bytes; pointer-sized indices fail with ERROR_INVALID_INDEX, as on Win64.
+LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return 0;
+    if (nIndex >= 0) {
+        if (static_cast<std::size_t>(nIndex) + sizeof(LONG) > w->extra.size()) {
+            ::SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        LONG v;
+        std::memcpy(&v, w->extra.data() + nIndex, sizeof v);
+        return v;
+    }
+    if (nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE || nIndex == GWL_ID)
+        return static_cast<LONG>(GetWindowLongPtrA(hWnd, nIndex));
+    ::SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+}
+
+LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
+    Window* w = Check(hWnd);
+    if (!w)
+        return 0;
+    if (nIndex >= 0) {
+        if (static_cast<std::size_t>(nIndex) + sizeof(LONG) > w->extra.size()) {
+            ::SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        }
+        LONG old;
+        std::memcpy(&old, w->extra.data() + nIndex, sizeof old);
+        std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof dwNewLong);
+        return old;
+    }
+    if (nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE)
+        return static_cast<LONG>(SetWindowLongPtrA(hWnd, nIndex, static_cast<DWORD>(dwNewLong)));
+    if (nIndex == GWL_ID)
+        return static_cast<LONG>(SetWindowLongPtrA(hWnd, nIndex, dwNewLong));
+    ::SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+}
+
+LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
+                               LPARAM lParam) {
+    if (!lpPrevWndFunc)
+        return 0;
+    return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
+}
+
+// ---- DefWindowProcA -------------------------------------------------------------------------
+
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    State& s = S();
+    Window* w = Find(hWnd);
+    if (!w)
+        return 0;
+    switch (Msg) {
+    case WM_NCCREATE: {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) &&
+            static_cast<BYTE>(cs->lpszName[0]) != 0xFF)
+            w->text = cs->lpszName;
+        return TRUE;
+    }
+    case WM_NCCALCSIZE: {
+        RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                         : reinterpret_cast<RECT*>(lParam);
+        if (w->style & WS_MINIMIZE) {
+            r->right = r->left;
+            r->bottom = r->top;
+            return 0;
+        }
+        const RECT f = FrameInsets(w->style, w->exStyle);
+        r->left += f.left;
+        r->top += f.top;
+        r->right -= f.right;
+        r->bottom -= f.bottom;
+        if (w->style & WS_VSCROLL)
+            r->right -= Metric(SM_CXVSCROLL);
+        if (w->style & WS_HSCROLL)
+            r->bottom -= Metric(SM_CYHSCROLL);
+        if (r->right < r->left)
+            r->right = r->left;
+        if (r->bottom < r->top)
+            r->bottom = r->top;
+        return 0;
+    }
+    case WM_GETMINMAXINFO:
+        DefaultMinMax(w, reinterpret_cast<MINMAXINFO*>(lParam));
+        return 0;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!(wp->flags & kNoClientMove))
+            Send(w, WM_MOVE, 0, MAKELPARAM(w->client.left, w->client.top));
+        if (!(wp->flags & kNoClientSize)) {
+            const WPARAM how = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                               : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                          : SIZE_RESTORED;
+            Send(w, WM_SIZE, how,
+                 MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+        }
+        return 0;
+    }
+    case WM_SETTEXT:
+        w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        if ((w->style & WS_CAPTION) == WS_CAPTION)
+            w->frameDirty = true;
+        return TRUE;
+    case WM_GETTEXT: {
+        if (wParam == 0 || !lParam)
+            return 0;
+        const std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
+        std::memcpy(reinterpret_cast<char*>(lParam), w->text.data(), n);
+        reinterpret_cast<char*>(lParam)[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->text.size());
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE: Send(w, WM_CLOSE, 0, 0); return 0;
+        case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); return 0;
+        case SC_MAXIMIZE: ShowWindow(hWnd, SW_MAXIMIZE); return 0;
+        case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); return 0;
+        default: return 0;
+        }
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the top-level window, through WM_SYSCOMMAND.
+        if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000)) {
+            Window* top = TopLevel(w);
+            PostMessageA(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && !(w->style & WS_MINIMIZE))
+            SetFocus(hWnd);
+        return 0;
+    case WM_NCACTIVATE:
+        w->frameDirty = true;
+        return TRUE;
+    case WM_MOUSEACTIVATE:
+        return 1; // MA_ACTIVATE
+    case WM_NCHITTEST:
+        return NcHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCLOSE || wParam == HTSYSMENU || wParam == HTCAPTION)
+            Activate(TopLevel(w), WA_CLICKACTIVE);
+        if (wParam == HTCLOSE) {
+            // NT tracks the button until it is released: the close comes only when it is
+            // released over the close box. The release is this loop's, not the program's.
+            for (auto it = s.input.begin(); it != s.input.end(); ++it) {
+                if (it->kind != InputEvent::Kind::Mouse || it->button != WM_LBUTTONUP)
+                    continue;
+                const POINT up = it->pt;
+                s.input.erase(it);
+                if (Find(hWnd) && NcHitTest(w, up) == HTCLOSE && !(w->cls->style & CS_NOCLOSE))
+                    Send(w, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(up.x, up.y));
+                break;
+            }
+        }
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hWnd, &ps);
+        EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return w->cls->background ? 1 : 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORSCROLLBAR:
+        // The brush; the text and background colours are set on the context by the
+        // drawing module.
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(
+            (Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX) ? COLOR_WINDOW
+            : Msg == WM_CTLCOLORSCROLLBAR                         ? COLOR_SCROLLBAR
+                                                                  : COLOR_BTNFACE));
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN:
+        return TRUE;
+    case WM_SHOWWINDOW:
+    case WM_SETFONT:
+    case WM_GETFONT:
+    case WM_GETDLGCODE:
+    default:
+        return 0;
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,215 @@
+#include "engine/multifile.h"
+
+#include <cstdarg>
+#include <cstring>
+
+// ---- Checksum -------------------------------------------------------------------------
+//
+// One byte b takes the value c to A(c) ^ T[b], where T is the CRC table and
+// A(c) = T[c & 0xFF] ^ ((c >> 6) & 0xFFFFFF); both parts are linear over GF(2) because
+// T[x ^ y] = T[x] ^ T[y]. Sixteen bytes b0..b15 therefore take c to
+//     A^16(c) ^ A^15(T[b0]) ^ A^14(T[b1]) ^ ... ^ T[b15],
+// and each term is a table lookup: A^16(c) through four tables of its bytes, the byte
+// terms through one table per position. That is 20 lookups for 16 bytes instead of 16
+// dependent steps, giving exactly the bytewise value.
+namespace {
+
+const int kSlice = 16;
+
+struct CHECKSUM_TABLES {
+    DWORD crc[256];            // T
+    DWORD byteAt[kSlice][256]; // byteAt[m][x] = A^m(T[x])
+    DWORD state[4][256];       // state[k][x] = A^16(x << 8k)
+
+    static DWORD Step(const DWORD* pCrc, DWORD c) {
+        return pCrc[c & 0xFF] ^ ((c >> 6) & 0x00FFFFFF);
+    }
+
+    CHECKSUM_TABLES() {
+        for (DWORD i = 0; i < 256; i++) {
+            DWORD c = i;
+            for (int k = 0; k < 8; k++)
+                c = (c & 1) ? (c >> 1) ^ 0xEDB88320 : c >> 1;
+            crc[i] = c;
+        }
+        for (DWORD x = 0; x < 256; x++) {
+            DWORD c = crc[x];
+            for (int m = 0; m < kSlice; m++) {
+                byteAt[m][x] = c;
+                c = Step(crc, c);
+            }
+            for (int k = 0; k < 4; k++) {
+                DWORD s = x << (8 * k);
+                for (int m = 0; m < kSlice; m++)
+                    s = Step(crc, s);
+                state[k][x] = s;
+            }
+        }
+    }
+};
+
+// Built once, at first use; constant afterwards.
+const CHECKSUM_TABLES& Tables() {
+    static const CHECKSUM_TABLES tables;
+    return tables;
+}
+
+} // namespace
+
+DWORD MultiFileChecksumBytewise(DWORD dwChecksum, const void* pData, UINT nCount) {
+    const DWORD* pCrc = Tables().crc;
+    const BYTE* p = static_cast<const BYTE*>(pData);
+    DWORD c = dwChecksum;
+    for (UINT i = 0; i < nCount; i++)
+        c = pCrc[(c ^ p[i]) & 0xFF] ^ ((c >> 6) & 0x00FFFFFF);
+    return c;
+}
+
+DWORD MultiFileChecksum(DWORD dwChecksum, const void* pData, UINT nCount) {
+    const CHECKSUM_TABLES& t = Tables();
+    const BYTE* p = static_cast<const BYTE*>(pData);
+    DWORD c = dwChecksum;
+    // The bytes come out of two 64-bit words (little-endian: the first byte is the low
+    // one), which leaves the load units to the table lookups.
+    for (; nCount >= kSlice; nCount -= kSlice, p += kSlice) {
+        unsigned long long lo, hi;
+        memcpy(&lo, p, 8);
+        memcpy(&hi, p + 8, 8);
+        // The bytes' part does not wait for c; only the four state lookups do.
+        DWORD n = t.byteAt[15][lo & 0xFF] ^ t.byteAt[14][(lo >> 8) & 0xFF] ^
+             t.byteAt[13][(lo >> 16) & 0xFF] ^ t.byteAt[12][(lo >> 24) & 0xFF];
+        n ^= t.byteAt[11][(lo >> 32) & 0xFF] ^ t.byteAt[10][(lo >> 40) & 0xFF] ^
+             t.byteAt[9][(lo >> 48) & 0xFF] ^ t.byteAt[8][lo >> 56];
+        n ^= t.byteAt[7][hi & 0xFF] ^ t.byteAt[6][(hi >> 8) & 0xFF] ^
+             t.byteAt[5][(hi >> 16) & 0xFF] ^ t.byteAt[4][(hi >> 24) & 0xFF];
+        n ^= t.byteAt[3][(hi >> 32) & 0xFF] ^ t.byteAt[2][(hi >> 40) & 0xFF] ^
+             t.byteAt[1][(hi >> 48) & 0xFF] ^ t.byteAt[0][hi >> 56];
+        c = n ^ ((t.state[0][c & 0xFF] ^ t.state[1][(c >> 8) & 0xFF]) ^
+                 (t.state[2][(c >> 16) & 0xFF] ^ t.state[3][c >> 24]));
+    }
+    return MultiFileChecksumBytewise(c, p, nCount);
+}
+
+// ---- Exceptions -----------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CMultiFileException, CXException)
+
+// 27648 "Unknown compression method.", 27650 "File is not an archive file.",
+// 27652 "Archive file damaged (missing entry header).", 27654 "... (corrupt table).",
+// 27656 "Archive file damaged (CRC Mismatch)"; no row for any other code.
+const XERRORENTRY CMultiFileException::s_table[] = {
+    {MULTIFILE_NOT_ARCHIVE, 27650, 27651},     {MULTIFILE_NO_ENTRY_HEADER, 27652, 27653},
+    {MULTIFILE_CORRUPT_TABLE, 27654, 27655},   {MULTIFILE_CRC_MISMATCH, 27656, 27657},
+    {MULTIFILE_UNKNOWN_METHOD, 27648, 27649},
+};
+
+CMultiFileException::CMultiFileException(int nCode) : CXException(nCode) {}
+
+void CMultiFileException::LookupMessage() {
+    LookupInTable(s_table, sizeof(s_table) / sizeof(s_table[0]));
+    CXException::LookupMessage();
+}
+
+IMPLEMENT_DYNAMIC(CZLibException, CXException)
+
+// 27658 "(unknown error)", 27660 "(stream error)", 27661 "(data error)",
+// 27662 "(buffer error)", all with the explanation 27659.
+const XERRORENTRY CZLibException::s_table[] = {
+    {ZLIBERR_UNKNOWN, 27658, 27659},
+    {ZLIBERR_STREAM, 27660, 27659},
+    {ZLIBERR_DATA, 27661, 27659},
+    {ZLIBERR_BUFFER, 27662, 27659},
+};
+
+CZLibException::CZLibException(int nCode) : CXException(nCode) {}
+
+void CZLibException::LookupMessage() {
+    LookupInTable(s_table, sizeof(s_table) / sizeof(s_table[0]));
+    CXException::LookupMessage();
+}
+
+// ---- Damage ---------------------------------------------------------------------------
+
+namespace {
+
+CString& LastDamage() {
+    static CString strReason;
+    return strReason;
+}
+
+} // namespace
+
+const CString& GetLastArchiveDamage() {
+    return LastDamage();
+}
+
+void ThrowArchiveDamage(ArchiveDamage damage, LPCTSTR lpszFormat, ...) {
+    char szReason[512];
+    va_list args;
+    va_start(args, lpszFormat);
+    _vsnprintf(szReason, sizeof(szReason) - 1, lpszFormat, args);
+    va_end(args);
+    szReason[sizeof(szReason) - 1] = '\0';
+    LastDamage() = szReason;
+    TRACE("archive damaged: %s\n", szReason);
+
+    switch (damage) {
+    case damageTruncated:
+        throw new CFileException(CFileException::endOfFile, -1);
+    case damageNotArchive:
+        throw new CMultiFileException(MULTIFILE_NOT_ARCHIVE);
+    case damageNoEntryHeader:
+    case damageBadSourceName:
+        throw new CMultiFileException(MULTIFILE_NO_ENTRY_HEADER);
+    case damageUnknownMethod:
+        throw new CMultiFileException(MULTIFILE_UNKNOWN_METHOD);
+    case damageChecksum:
+        throw new CMultiFileException(MULTIFILE_CRC_MISMATCH);
+    case damageZLibStream:
+        throw new CZLibException(ZLIBERR_STREAM);
+    case damageZLibData:
+        throw new CZLibException(ZLIBERR_DATA);
+    case damageZLibBuffer:
+        throw new CZLibException(ZLIBERR_BUFFER);
+    case damageZLibUnknown:
+        break;
+    }
+    throw new CZLibException(ZLIBERR_UNKNOWN);
+}
+
+// ---- File names -----------------------------------------------------------------------
+
+BOOL IsValidFileName(LPCTSTR lpszName) {
+    const size_t nLength = strlen(lpszName);
+    if (nLength == 0 || nLength > 255)
+        return FALSE;
+    for (size_t i = 0; i < nLength; i++) {
+        const BYTE ch = static_cast<BYTE>(lpszName[i]);
+        if (ch < 32 || strchr("<>:\"/\\|?*", ch) != NULL)
+            return FALSE;
+    }
+    if (lpszName[nLength - 1] == '.' || lpszName[nLength - 1] == ' ')
+        return FALSE; // also refuses "." and ".."
+
+    // Device names stay devices whatever extension follows them ("NUL.TXT" is NUL).
+    char szBase[6];
+    size_t nBase = 0;
+    while (nBase < nLength && lpszName[nBase] != '.' && nBase < 5) {
+        szBase[nBase] = lpszName[nBase];
+        nBase++;
+    }
+    if (nBase < nLength && lpszName[nBase] != '.')
+        return TRUE; // longer than any device name
+    szBase[nBase] = '\0';
+    for (size_t i = 0; i < nBase; i++)
+        if (szBase[i] >= 'a' && szBase[i] <= 'z')
+            szBase[i] = static_cast<char>(szBase[i] - 'a' + 'A');
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* pszDevice : devices)
+        if (strcmp(szBase, pszDevice) == 0)
+            return FALSE;
+    if (nBase == 4 && (strncmp(szBase, "COM", 3) == 0 || strncmp(szBase, "LPT", 3) == 0) &&
+        szBase[3] >= '1' && szBase[3] <= '9')
+        return FALSE;
+    return TRUE;
+}

@@ -1,0 +1,54 @@
+// xexception.h : CXException, the base of setup's extended exceptions.
+//
+// An extended exception carries an error code (m_nCode) and finds its own short title
+// and long description in the string table. Each class of the family keeps one constant
+// message table of XERRORENTRY rows and overrides LookupMessage to search it first and
+// then hand over to its base class, so a row of the derived class wins and the base's
+// row fills whatever text is still missing:
+//
+//     const XERRORENTRY CMyException::s_table[] = {{1, 100, 101}, {-1, 102, 103}};
+//     void CMyException::LookupMessage() {
+//         LookupInTable(s_table, sizeof(s_table) / sizeof(s_table[0]));
+//         CXException::LookupMessage();
+//     }
+//
+// The report (the error dialog) calls LoadMessageTexts and then reads s_strErrorTitle
+// and s_strErrorText. Like the class library's exceptions, extended exceptions are made
+// with new, thrown by pointer and deleted by the catcher with Delete().
+#pragma once
+
+#include "afx/afx.h"
+
+// One row of a message table: the texts for one code, or for any code (nCode -1, always
+// the last row of its table). A string id of 0 means no text.
+struct XERRORENTRY {
+    int nCode;
+    UINT nTitleID;
+    UINT nTextID;
+};
+
+class CXException : public CException {
+    DECLARE_DYNAMIC(CXException)
+public:
+    CXException();
+    explicit CXException(int nCode);
+    ~CXException() override;
+
+    // Empties both shared texts, then fills them from the message tables.
+    virtual void LoadMessageTexts();
+
+    int m_nCode;
+
+    // The texts of the exception being reported, written by LoadMessageTexts.
+    static CString s_strErrorTitle;
+    static CString s_strErrorText;
+
+protected:
+    // Searches this class's table, then its base class's. Every derived class overrides it.
+    virtual void LookupMessage();
+    // The first row for m_nCode (or for any code) loads the texts that are still empty.
+    void LookupInTable(const XERRORENTRY* pTable, int nRows);
+
+private:
+    static const XERRORENTRY s_table[];
+};

@@ -1,0 +1,730 @@
+// mfarc: pack, list, verify and extract archives of setup's own format (see
+// src/engine/multifile.h), through the same engine classes setup reads them with.
+//
+//   mfarc pack ARCHIVE [--volume-size BYTES] [FILE-OPTIONS] FILE [[FILE-OPTIONS] FILE ...]
+//   mfarc list ARCHIVE
+//   mfarc verify ARCHIVE
+//   mfarc extract ARCHIVE FOLDER
+//
+// The engine works on a simulated machine, so mfarc runs on a scratch machine of its
+// own (see README.md): the host's root folder is its drive H:, and the files mfarc makes
+// are made on its drive C: and then moved to the host folder they are meant for.
+#include "engine/archive.h"
+#include "engine/coders.h"
+#include "engine/installitem.h"
+#include "engine/multifile.h"
+#include "errors/xexception.h"
+
+#include "sim/kernel/charset.h"
+#include "sim/kernel/ini.h"
+#include "sim/resources.h"
+#include "sim/sim.h"
+#include "win32/win32.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: mfarc pack ARCHIVE [--volume-size BYTES] [FILE-OPTIONS] FILE ...\n"
+    "         FILE-OPTIONS (apply to the files after them):\n"
+    "           --method stored|zlib   --dest ID   --attr RHSA|0xNN\n"
+    "           --time SECONDS|\"YYYY-MM-DD HH:MM:SS\"|file   --text TEXT\n"
+    "       mfarc list ARCHIVE\n"
+    "       mfarc verify ARCHIVE\n"
+    "       mfarc extract ARCHIVE FOLDER\n";
+
+// A usage error (exit 2) or a failure (exit 1), with the message to print.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// ---- The scratch machine ----------------------------------------------------------------
+
+// The string table entries of the archive exceptions, until the program's compiled string
+// table can be linked in: mfarc shows the same titles setup shows.
+const std::map<unsigned, std::string>& MessageTexts() {
+    static const std::map<unsigned, std::string> texts = {
+        {24576, "An unkown error occured."},
+        {24577, "The requested operation cannot be completed because an error occurred."},
+        {27648, "Unknown compression method."},
+        {27649, "The file was compressed with an unknown method."},
+        {27650, "File is not an archive file."},
+        {27651, "The file does not appear to be an archive file (there is no archive header)."},
+        {27652, "Archive file damaged (missing entry header)."},
+        {27653, "The archive file appears damaged (no entry header found)."},
+        {27654, "Archive file damaged (corrupt table)."},
+        {27655, "The archive file appears damaged (corrupt table)."},
+        {27656, "Archive file damaged (CRC Mismatch)"},
+        {27657, "The archive file appears damaged (CRC Mismacth)."},
+        {27658, "Archive file damaged (unknown error)."},
+        {27659, "The archive file appears damaged ."},
+        {27660, "Archive file damaged (stream error)."},
+        {27661, "Archive file damaged (data error)."},
+        {27662, "Archive file damaged (buffer error)."},
+    };
+    return texts;
+}
+
+void RegisterMessageTexts() {
+    std::map<unsigned, std::vector<std::string>> blocks;
+    for (const auto& [id, text] : MessageTexts()) {
+        auto& block = blocks[id / 16 + 1];
+        block.resize(16);
+        block[id % 16] = text;
+    }
+    std::vector<sim::Resource> resources;
+    for (const auto& [blockId, texts] : blocks) {
+        sim::Resource r;
+        r.type = sim::ResourceId::Number(6); // RT_STRING
+        r.name = sim::ResourceId::Number(static_cast<std::uint16_t>(blockId));
+        for (const std::string& text : texts) {
+            r.data.push_back(static_cast<std::uint8_t>(text.size() & 0xFF));
+            r.data.push_back(static_cast<std::uint8_t>(text.size() >> 8));
+            for (char c : text) {
+                r.data.push_back(static_cast<std::uint8_t>(c));
+                r.data.push_back(0);
+            }
+        }
+        resources.push_back(std::move(r));
+    }
+    sim::RegisterResources(std::move(resources));
+}
+
+class ScratchMachine {
+public:
+    ScratchMachine() {
+        std::string pattern = (fs::temp_directory_path() / "mfarc-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw Failure("cannot make a scratch folder in " + fs::temp_directory_path().string());
+        dir_ = pattern;
+        sim::CreateOptions options;
+        options.force = true;
+        sim::CreateMachine(dir_, options);
+        sim::IniFile ini;
+        ini.Load(dir_ / "machine.ini");
+        // Room for whatever the host holds; the host's own file system has the last word.
+        const std::string big = "fixed,4096,1099511627776,1099511627776";
+        ini.Set("drives", "C", big);
+        ini.Set("drives", "H", big);
+        ini.Save(dir_ / "machine.ini");
+        fs::create_directories(dir_ / "drives");
+        fs::create_directory_symlink("/", dir_ / "drives" / "h");
+        sim::Attach(dir_);
+        RegisterMessageTexts();
+        CreateDirectoryA("C:\\WORK", NULL);
+    }
+    ~ScratchMachine() {
+        sim::Detach();
+        std::error_code ec;
+        fs::remove(dir_ / "drives" / "h", ec); // the link alone, before anything else
+        fs::remove_all(dir_, ec);
+    }
+    ScratchMachine(const ScratchMachine&) = delete;
+    ScratchMachine& operator=(const ScratchMachine&) = delete;
+
+    // The host file behind a path of the scratch drive C:.
+    fs::path HostOfC(const std::string& name) const { return dir_ / "drives" / "c" / "WORK" / name; }
+
+private:
+    fs::path dir_;
+};
+
+// The Windows path of a host path on drive H:.
+std::string WindowsPath(const fs::path& host) {
+    const std::string utf8 = fs::absolute(host).lexically_normal().string();
+    const std::string ansi = sim::charset::Utf8ToAnsi(utf8);
+    if (sim::charset::AnsiToUtf8(ansi) != utf8)
+        throw Failure(utf8 + ": the path has characters Windows code page 1252 cannot hold");
+    std::string windows = "H:";
+    for (char c : ansi)
+        windows += c == '/' ? '\\' : c;
+    if (windows.size() >= MAX_PATH)
+        throw Failure(utf8 + ": the path is too long for Windows (259 characters at most)");
+    for (const char* p = "<>:\"|?*\\"; *p; ++p)
+        if (ansi.find(*p) != std::string::npos)
+            throw Failure(utf8 + ": the path has characters no Windows path may hold");
+    return windows;
+}
+
+std::string Quoted(const CString& s) {
+    std::string out = "\"";
+    for (const char* p = s; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 32 || c == '"' || c == '\\') {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// What a class-library exception says, for messages; deletes it.
+std::string Describe(CException* e) {
+    std::string text;
+    if (auto* x = DYNAMIC_DOWNCAST(CXException, e)) {
+        x->LoadMessageTexts();
+        text = std::string(CXException::s_strErrorTitle) + " (" +
+               x->GetRuntimeClass()->m_lpszClassName + " " + std::to_string(x->m_nCode) + ")";
+        if (!GetLastArchiveDamage().IsEmpty())
+            text += ": " + std::string(GetLastArchiveDamage());
+    } else if (e->IsKindOf(RUNTIME_CLASS(CUserException))) {
+        text = "a volume of the archive is missing";
+    } else {
+        char message[512];
+        e->GetErrorMessage(message, sizeof message);
+        text = message;
+        auto* f = DYNAMIC_DOWNCAST(CFileException, e);
+        if (f && f->m_cause == CFileException::endOfFile && !GetLastArchiveDamage().IsEmpty())
+            text += " (" + std::string(GetLastArchiveDamage()) + ")";
+        if (text.empty())
+            text = e->GetRuntimeClass()->m_lpszClassName;
+    }
+    e->Delete();
+    return text;
+}
+
+// Finds the next volumes beside the first one.
+class FolderSite : public CInstallSite {
+public:
+    explicit FolderSite(std::string folder) : folder_(std::move(folder)) {}
+    BOOL PromptForFile(LPCTSTR lpszFileName, int) override {
+        if (GetFileAttributesA((folder_ + lpszFileName).c_str()) != INVALID_FILE_ATTRIBUTES)
+            return TRUE;
+        missing_ = lpszFileName;
+        return FALSE;
+    }
+    CPathName GetSourcePath() override { return CPathName(folder_.c_str()); }
+    void OnItemProgress(CInstallItem*) override {}
+    const std::string& missing() const { return missing_; }
+
+private:
+    std::string folder_;
+    std::string missing_;
+};
+
+std::string FolderOf(const std::string& windowsPath) {
+    return windowsPath.substr(0, windowsPath.rfind('\\') + 1);
+}
+
+// ---- pack -------------------------------------------------------------------------------
+
+struct FileSpec {
+    fs::path host;
+    DWORD method = MULTIFILE_METHOD_ZLIB;
+    short destination = 0;
+    std::optional<WORD> attributes;
+    std::optional<DWORD> time;
+    std::string text;
+};
+
+long long ParseNumber(const std::string& text, const std::string& what) {
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || errno != 0)
+        throw UsageError(what + " must be a number, not \"" + text + "\"");
+    return value;
+}
+
+WORD ParseAttributes(const std::string& text) {
+    if (text.rfind("0x", 0) == 0 || (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])))) {
+        const long long v = ParseNumber(text, "--attr");
+        if (v < 0 || v > 0xFF)
+            throw UsageError("--attr must be a byte");
+        return static_cast<WORD>(v);
+    }
+    WORD a = 0;
+    for (char c : text) {
+        switch (std::toupper(static_cast<unsigned char>(c))) {
+        case 'R': a |= 0x01; break;
+        case 'H': a |= 0x02; break;
+        case 'S': a |= 0x04; break;
+        case 'A': a |= 0x20; break;
+        default: throw UsageError("--attr takes the letters R, H, S and A, or a number");
+        }
+    }
+    return a;
+}
+
+std::optional<DWORD> ParseTime(const std::string& text) {
+    if (text == "file")
+        return std::nullopt;
+    std::tm tm{};
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &rest) == 6) {
+        tm.tm_year -= 1900;
+        tm.tm_mon -= 1;
+        const long long t = ::timegm(&tm);
+        if (t < 0 || t > 0xFFFFFFFFll)
+            throw UsageError("--time " + text + " does not fit the header");
+        return static_cast<DWORD>(t);
+    }
+    const long long t = ParseNumber(text, "--time");
+    if (t < 0 || t > 0xFFFFFFFFll)
+        throw UsageError("--time " + text + " does not fit the header");
+    return static_cast<DWORD>(t);
+}
+
+struct PackedMember {
+    MultiFileEntryHeader header;
+    std::string storedPath; // Windows path of the stored data on C:
+    DWORD stored = 0;
+};
+
+constexpr DWORD kHeader = sizeof(MultiFileEntryHeader);
+
+// Encodes one file into C:\WORK\<n>.dat and fills its header.
+PackedMember PackOne(const FileSpec& spec, int index) {
+    PackedMember m;
+    CArchiveMember member;
+    const std::string source = WindowsPath(spec.host);
+    member.m_strSourceName = source.c_str();
+    member.FillFromSourceFile();
+    const std::string name = spec.host.filename().string();
+    const std::string ansiName = sim::charset::Utf8ToAnsi(name);
+    if (!IsValidFileName(ansiName.c_str()))
+        throw Failure(spec.host.string() + ": \"" + name + "\" is not a valid Windows file name");
+    MultiFileEntryHeader& h = member.m_header;
+    std::memcpy(h.szSourceName, ansiName.data(), ansiName.size());
+    std::memcpy(h.szText, spec.text.data(), spec.text.size());
+    h.nDestination = spec.destination;
+    if (spec.attributes)
+        h.wAttributes = *spec.attributes;
+    if (spec.time)
+        h.dwModified = *spec.time;
+
+    m.storedPath = "C:\\WORK\\" + std::to_string(index) + ".dat";
+    CSegmentedFile in, out;
+    in.OpenRead(source.c_str());
+    out.OpenWrite(m.storedPath.c_str());
+    // An empty file is always stored: a zlib stream of nothing would still be 8 bytes.
+    const DWORD method = h.dwUnpackedSize == 0 ? MULTIFILE_METHOD_STORED : spec.method;
+    std::unique_ptr<CStreamCoder> coder;
+    if (method == MULTIFILE_METHOD_ZLIB)
+        coder = std::make_unique<CZLibCoder>();
+    else
+        coder = std::make_unique<CStoredCoder>();
+    coder->Encode(&in, &out);
+    out.Close();
+    h.dwMethod = method;
+    h.dwUnpackedSize = static_cast<DWORD>(in.m_nReadCount);
+    h.dwChecksum = in.m_dwChecksum;
+    h.dwStoredSize = static_cast<DWORD>(out.m_nWriteCount);
+    m.stored = h.dwStoredSize;
+    m.header = h;
+    return m;
+}
+
+// Where each member's stored bytes go: pieces in consecutive volumes. An entry header
+// never spans volumes and the reader only moves to the next volume inside member data,
+// so a volume may end early: a member whose data would leave too little room for the
+// next header carries at least its last byte over into the next volume.
+struct Piece {
+    std::size_t volume;
+    DWORD bytes;
+};
+
+std::vector<std::vector<Piece>> Layout(std::vector<PackedMember>& members, DWORD volumeSize) {
+    const std::size_t n = members.size();
+    const DWORD capacity = volumeSize - sizeof(MultiFileVolumeHeader);
+    // need[i]: the room header i needs in the volume it starts in. A member with data can
+    // carry everything after its header over into the next volume; an empty one cannot,
+    // so the next header must fit beside it.
+    std::vector<unsigned long long> need(n + 1, 0);
+    for (std::size_t i = n; i-- > 0;)
+        need[i] = kHeader + (members[i].stored > 0 ? 0 : need[i + 1]);
+    // A fresh volume that takes the last byte of a member must also hold what follows it.
+    unsigned long long required = need[0];
+    for (std::size_t i = 1; i < n; i++)
+        if (members[i - 1].stored > 0)
+            required = std::max(required, need[i] + 1);
+    if (required > capacity)
+        throw UsageError("--volume-size " + std::to_string(volumeSize) +
+                         " is too small: a volume must hold at least " +
+                         std::to_string(required + sizeof(MultiFileVolumeHeader)) +
+                         " bytes for these files");
+
+    std::vector<std::vector<Piece>> pieces(n);
+    std::size_t volume = 0;
+    unsigned long long room = capacity;
+    for (std::size_t i = 0; i < n; i++) {
+        room -= kHeader;
+        unsigned long long left = members[i].stored;
+        const unsigned long long next = need[i + 1];
+        for (;;) {
+            if (left + next <= room) {
+                pieces[i].push_back({volume, static_cast<DWORD>(left)});
+                room -= left;
+                break;
+            }
+            const unsigned long long here = std::min(left - 1, room);
+            pieces[i].push_back({volume, static_cast<DWORD>(here)});
+            left -= here;
+            volume++;
+            room = capacity;
+        }
+        members[i].header.wContinued = pieces[i].size() > 1 ? 1 : 0;
+    }
+    return pieces;
+}
+
+int CommandPack(const std::vector<std::string>& args) {
+    if (args.empty())
+        throw UsageError("pack needs an archive name");
+    const fs::path archive = args[0];
+    DWORD volumeSize = 0;
+    FileSpec current;
+    std::vector<FileSpec> files;
+    for (std::size_t i = 1; i < args.size(); i++) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--volume-size") {
+            const long long v = ParseNumber(value(), a);
+            if (v <= 0 || v > 0x7FFFFFFF)
+                throw UsageError("--volume-size must be between 1 and 2147483647");
+            volumeSize = static_cast<DWORD>(v);
+        } else if (a == "--method") {
+            const std::string& m = value();
+            if (m == "stored")
+                current.method = MULTIFILE_METHOD_STORED;
+            else if (m == "zlib")
+                current.method = MULTIFILE_METHOD_ZLIB;
+            else
+                throw UsageError("--method is stored or zlib, not \"" + m + "\"");
+        } else if (a == "--dest") {
+            const long long v = ParseNumber(value(), a);
+            if (v < -32768 || v > 32767)
+                throw UsageError("--dest must be a 16-bit number");
+            current.destination = static_cast<short>(v);
+        } else if (a == "--attr") {
+            current.attributes = ParseAttributes(value());
+        } else if (a == "--time") {
+            current.time = ParseTime(value());
+        } else if (a == "--text") {
+            current.text = value();
+            if (current.text.size() > 39)
+                throw UsageError("--text holds at most 39 characters");
+        } else if (a.rfind("--", 0) == 0) {
+            throw UsageError("unknown option " + a);
+        } else {
+            current.host = a;
+            if (!fs::is_regular_file(current.host))
+                throw Failure(a + ": no such file");
+            files.push_back(current);
+        }
+    }
+    if (files.empty())
+        throw UsageError("pack needs at least one file");
+    const fs::path outFolder = archive.parent_path().empty() ? fs::path(".") : archive.parent_path();
+    if (!fs::is_directory(outFolder))
+        throw Failure(outFolder.string() + ": no such folder for the archive");
+    if (!IsValidFileName(archive.filename().string().c_str()))
+        throw Failure(archive.filename().string() + " is not a valid Windows file name");
+
+    ScratchMachine machine;
+    std::vector<PackedMember> members;
+    unsigned long long total = sizeof(MultiFileVolumeHeader);
+    for (std::size_t i = 0; i < files.size(); i++) {
+        members.push_back(PackOne(files[i], static_cast<int>(i)));
+        total += kHeader + members.back().stored;
+    }
+    // The reader counts the bytes of one archive in a signed 32-bit number.
+    if (total > 0x7FFFFFFF - 4096)
+        throw Failure("the archive would be larger than setup can read (2 GB)");
+
+    const auto pieces = Layout(members, volumeSize != 0 ? volumeSize : 0x7FFFFFFF);
+    std::vector<std::string> names = {archive.filename().string()};
+    const std::size_t volumes = pieces.back().back().volume + 1;
+    while (names.size() < volumes) {
+        CString next;
+        if (!NextVolumeName(names.back().c_str(), next) || !IsValidFileName(next))
+            throw Failure("cannot name volume " + std::to_string(names.size() + 1) + " after " +
+                          names.back() + " (its last character cannot go one higher)");
+        names.push_back(std::string(next));
+    }
+
+    // Write the volumes on C:, then move them beside the archive name.
+    std::vector<std::unique_ptr<CSetupFile>> out;
+    for (std::size_t v = 0; v < volumes; v++) {
+        out.push_back(std::make_unique<CSetupFile>());
+        out[v]->OpenWrite(("C:\\WORK\\vol" + std::to_string(v)).c_str());
+        MultiFileVolumeHeader vh{};
+        std::memcpy(vh.szMagic, MULTIFILE_VOLUME_MAGIC, 4);
+        out[v]->Write(&vh, sizeof vh);
+    }
+    std::vector<char> buffer(1 << 16);
+    for (std::size_t i = 0; i < members.size(); i++) {
+        out[pieces[i].front().volume]->Write(&members[i].header, kHeader);
+        CSetupFile data;
+        data.OpenRead(members[i].storedPath.c_str());
+        for (const Piece& p : pieces[i]) {
+            DWORD left = p.bytes;
+            while (left > 0) {
+                const UINT want = std::min<DWORD>(left, static_cast<DWORD>(buffer.size()));
+                data.ReadExact(buffer.data(), want);
+                out[p.volume]->Write(buffer.data(), want);
+                left -= want;
+            }
+        }
+        data.Close();
+        DeleteFileA(members[i].storedPath.c_str());
+    }
+    for (std::size_t v = 0; v < volumes; v++) {
+        out[v]->Close();
+        const fs::path from = machine.HostOfC("vol" + std::to_string(v));
+        const fs::path to = outFolder / names[v];
+        std::error_code ec;
+        fs::rename(from, to, ec);
+        if (ec) {
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+            if (ec)
+                throw Failure(to.string() + ": " + ec.message());
+        }
+        std::cout << names[v] << ": " << fs::file_size(to) << " bytes\n";
+    }
+    return 0;
+}
+
+// ---- list, verify, extract --------------------------------------------------------------
+
+std::string MethodName(DWORD method) {
+    switch (method) {
+    case MULTIFILE_METHOD_STORED:
+        return "stored";
+    case MULTIFILE_METHOD_ZLIB:
+        return "zlib";
+    default:
+        return "unknown";
+    }
+}
+
+std::string DestinationName(short id) {
+    switch (id) {
+    case -1:
+        return " (not installed)";
+    case -2:
+        return " (Windows folder)";
+    case -3:
+        return " (system folder)";
+    case -4:
+        return " (temporary folder)";
+    default:
+        return "";
+    }
+}
+
+std::string TimeText(DWORD t) {
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    ::gmtime_r(&tt, &tm);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
+    return text;
+}
+
+std::string Hex(DWORD v, int width = 8) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", width, static_cast<unsigned>(v));
+    return text;
+}
+
+void PrintEntry(int index, const std::string& volume, long offset, const CArchiveMember& m) {
+    const MultiFileEntryHeader& h = m.m_header;
+    std::string attributes;
+    for (auto [bit, letter] : {std::pair{0x01, 'R'}, {0x02, 'H'}, {0x04, 'S'}, {0x20, 'A'}})
+        if (h.wAttributes & bit)
+            attributes += letter;
+    std::cout << "entry " << index << " in " << volume << " at offset " << offset << "\n"
+              << "  magic          " << std::string(h.szMagic, 4) << "\n"
+              << "  version        " << h.wVersion << "\n"
+              << "  header length  " << h.wHeaderLength << "\n"
+              << "  modified       " << h.dwModified << " (" << TimeText(h.dwModified) << ")\n"
+              << "  reserved 12    " << Hex(h.dwReserved1) << "\n"
+              << "  source name    " << Quoted(m.m_strSourceName) << "\n"
+              << "  file name      " << Quoted(m.GetSourceFileName()) << "\n"
+              << "  unpacked size  " << h.dwUnpackedSize << "\n"
+              << "  stored size    " << h.dwStoredSize << "\n"
+              << "  checksum       " << Hex(h.dwChecksum)
+              << (h.dwChecksum == 0 ? " (not checked)" : "") << "\n"
+              << "  reserved 288   " << Hex(h.dwReserved2) << "\n"
+              << "  method         " << h.dwMethod << " (" << MethodName(h.dwMethod) << ")\n"
+              << "  method param   " << h.dwMethodParam << "\n"
+              << "  destination    " << h.nDestination << DestinationName(h.nDestination)
+              << "\n"
+              << "  attributes     " << Hex(h.wAttributes, 4) << " (" << attributes << ")\n"
+              << "  continued      " << h.wContinued << "\n"
+              << "  text           " << Quoted(m.m_strText) << "\n";
+}
+
+enum class Walk { List, Verify, Extract };
+
+// The archive reader of `list`, which names every volume as it is opened.
+class CListedItem : public CInstallItem {
+public:
+    CListedItem(CInstallSite* pSite, bool bList) : CInstallItem(pSite), m_bList(bList) {}
+    BOOL OnVolumeEnd() override {
+        const BOOL bEnd = CInstallItem::OnVolumeEnd();
+        if (!bEnd && m_bList) {
+            CString name;
+            m_path.GetFileName(name);
+            std::cout << "volume " << m_nDiskette << ": " << std::string(name) << " (reserved "
+                      << Hex(m_volumeHeader.dwReserved) << ")\n";
+        }
+        return bEnd;
+    }
+
+private:
+    bool m_bList;
+};
+
+// Reads the archive entry by entry, doing what `walk` asks with each member.
+int WalkArchive(Walk walk, const fs::path& archive, const fs::path& folder = {}) {
+    if (!fs::is_regular_file(archive))
+        throw Failure(archive.string() + ": no such file");
+    if (walk == Walk::Extract) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (!fs::is_directory(folder))
+            throw Failure(folder.string() + ": cannot make the folder");
+    }
+    ScratchMachine machine;
+    const std::string path = WindowsPath(archive);
+    FolderSite site(FolderOf(path));
+    CListedItem item(&site, walk == Walk::List);
+    int count = 0;
+    try {
+        item.OpenArchive(path.c_str());
+        if (walk == Walk::List)
+            std::cout << "volume 1: " << archive.filename().string() << " (reserved "
+                      << Hex(item.m_volumeHeader.dwReserved) << ")\n";
+        CArchiveMember member;
+        for (;;) {
+            const long offset = item.IsOpen() ? static_cast<long>(item.GetPosition()) : 0;
+            if (!item.ReadNextEntry(member))
+                break;
+            ++count;
+            CString volume;
+            item.m_path.GetFileName(volume);
+            switch (walk) {
+            case Walk::List:
+                PrintEntry(count, std::string(volume), offset, member);
+                item.SkipMember(member);
+                break;
+            case Walk::Verify:
+            case Walk::Extract: {
+                const std::string name(member.GetSourceFileName());
+                const std::string temp = "C:\\WORK\\" + name;
+                member.SetDestPath(temp.c_str());
+                item.ExtractMember(member);
+                SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (walk == Walk::Verify) {
+                    DeleteFileA(temp.c_str());
+                    std::cout << "ok  " << name << " (" << member.m_header.dwUnpackedSize
+                              << " bytes" << (member.m_header.dwChecksum == 0 ? ", no checksum" : "")
+                              << ")\n";
+                    break;
+                }
+                const fs::path from = machine.HostOfC(sim::charset::AnsiToUtf8(name));
+                const fs::path to = folder / sim::charset::AnsiToUtf8(name);
+                std::error_code ec;
+                fs::rename(from, to, ec);
+                if (ec) {
+                    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+                    if (ec)
+                        throw Failure(to.string() + ": " + ec.message());
+                    fs::last_write_time(to, fs::last_write_time(from));
+                    fs::remove(from);
+                }
+                if (member.m_header.wAttributes & 0x01)
+                    fs::permissions(to, fs::perms::owner_write | fs::perms::group_write |
+                                            fs::perms::others_write,
+                                    fs::perm_options::remove);
+                std::cout << name << "\n";
+                break;
+            }
+            }
+        }
+    } catch (CUserException* e) {
+        e->Delete();
+        throw Failure(archive.string() + ": the next volume " + site.missing() + " is missing");
+    } catch (CException* e) {
+        const std::string what = Describe(e);
+        if (walk == Walk::Verify)
+            std::cout << "FAILED at entry " << count << ": " << what << "\n";
+        throw Failure(archive.string() + ": " + what);
+    }
+    if (walk == Walk::Verify)
+        std::cout << count << " members, all good\n";
+    return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (args.empty())
+        throw UsageError("");
+    const std::string& command = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "pack")
+        return CommandPack(rest);
+    if (command == "list" || command == "verify") {
+        if (rest.size() != 1)
+            throw UsageError(command + " takes one archive");
+        return WalkArchive(command == "list" ? Walk::List : Walk::Verify, rest[0]);
+    }
+    if (command == "extract") {
+        if (rest.size() != 2)
+            throw UsageError("extract takes an archive and a folder");
+        return WalkArchive(Walk::Extract, rest[0], rest[1]);
+    }
+    throw UsageError("unknown command " + command);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        if (*e.what())
+            std::cerr << "mfarc: " << e.what() << "\n";
+        std::cerr << kUsage;
+        return 2;
+    } catch (const Failure& e) {
+        std::cerr << "mfarc: " << e.what() << "\n";
+        return 1;
+    } catch (CException* e) {
+        std::cerr << "mfarc: " << Describe(e) << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "mfarc: " << e.what() << "\n";
+        return 1;
+    }
+}
