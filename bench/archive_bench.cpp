@@ -54,8 +54,8 @@ std::string Archive(const std::string& data, const std::string& stored, DWORD me
     h.dwChecksum = MultiFileChecksum(0, data.data(), static_cast<UINT>(data.size()));
     h.dwMethod = method;
     h.wAttributes = 0x20;
-    return std::string("mflh\0\0\0\0", 8) + std::string(reinterpret_cast<const char*>(&h), sizeof h) +
-           stored;
+    return std::string("mflh\0\0\0\0", 8) +
+           std::string(reinterpret_cast<const char*>(&h), sizeof h) + stored;
 }
 
 struct Setup {
@@ -64,7 +64,8 @@ struct Setup {
     std::size_t zlibStored = 0;
 
     Setup() {
-        machine = fs::temp_directory_path() / ("wnsetup-archive-bench-" + std::to_string(::getpid()));
+        machine =
+            fs::temp_directory_path() / ("wnsetup-archive-bench-" + std::to_string(::getpid()));
         sim::CreateOptions options;
         options.force = true;
         sim::CreateMachine(machine, options);

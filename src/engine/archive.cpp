@@ -94,8 +94,8 @@ void CSetupFile::Write(const void* lpBuf, UINT nCount) {
 // ---- CSegmentedFile -------------------------------------------------------------------
 
 CSegmentedFile::CSegmentedFile()
-    : m_nBlockSize(0), m_nVolumeLimit(INT_MAX), m_nReadCount(0), m_nWriteCount(0),
-      m_dwChecksum(0) {}
+    : m_nBlockSize(0), m_nVolumeLimit(INT_MAX), m_nReadCount(0), m_nWriteCount(0), m_dwChecksum(0) {
+}
 
 // The class library's stream hands its buffer over one byte at a time, which costs more
 // than all the rest of extracting a stored member. These files are binary and read only
@@ -241,8 +241,7 @@ void CArchiveFile::ExtractMember(CArchiveMember& member) {
     m_pCoder = pCoder;
     m_pMember = &member;
     try {
-        pCoder->Decode(this, &member, member.m_header.dwStoredSize,
-                       member.m_header.dwUnpackedSize);
+        pCoder->Decode(this, &member, member.m_header.dwStoredSize, member.m_header.dwUnpackedSize);
     } catch (CException*) {
         m_pMember = NULL;
         m_pCoder = NULL;

@@ -95,8 +95,8 @@ public:
     // A new coder for the method (2 stored, 4 zlib), or NULL for any other method.
     virtual CStreamCoder* CreateCoder(DWORD dwMethod, DWORD dwParam);
 
-    CStreamCoder* m_pCoder;   // only during ExtractMember
-    CArchiveMember* m_pMember; // only during ExtractMember and SkipMember
+    CStreamCoder* m_pCoder;               // only during ExtractMember
+    CArchiveMember* m_pMember;            // only during ExtractMember and SkipMember
     MultiFileVolumeHeader m_volumeHeader; // of the volume opened last
 };
 

@@ -46,8 +46,7 @@ void CStreamCoder::Encode(CFile* pSource, CFile* pDest) {
     m_pSource = m_pDest = NULL;
 }
 
-void CStreamCoder::Decode(CFile* pSource, CFile* pDest, DWORD dwStoredSize,
-                          DWORD dwUnpackedSize) {
+void CStreamCoder::Decode(CFile* pSource, CFile* pDest, DWORD dwStoredSize, DWORD dwUnpackedSize) {
     m_bAbort = FALSE;
     m_pSource = pSource;
     m_pDest = pDest;

@@ -69,23 +69,18 @@ DWORD MultiFileChecksum(DWORD dwChecksum, const void* pData, UINT nCount) {
     const CHECKSUM_TABLES& t = Tables();
     const BYTE* p = static_cast<const BYTE*>(pData);
     DWORD c = dwChecksum;
-    // The bytes come out of two 64-bit words (little-endian: the first byte is the low
-    // one), which leaves the load units to the table lookups.
     for (; nCount >= kSlice; nCount -= kSlice, p += kSlice) {
-        unsigned long long lo, hi;
-        memcpy(&lo, p, 8);
-        memcpy(&hi, p + 8, 8);
         // The bytes' part does not wait for c; only the four state lookups do.
-        DWORD n = t.byteAt[15][lo & 0xFF] ^ t.byteAt[14][(lo >> 8) & 0xFF] ^
-             t.byteAt[13][(lo >> 16) & 0xFF] ^ t.byteAt[12][(lo >> 24) & 0xFF];
-        n ^= t.byteAt[11][(lo >> 32) & 0xFF] ^ t.byteAt[10][(lo >> 40) & 0xFF] ^
-             t.byteAt[9][(lo >> 48) & 0xFF] ^ t.byteAt[8][lo >> 56];
-        n ^= t.byteAt[7][hi & 0xFF] ^ t.byteAt[6][(hi >> 8) & 0xFF] ^
-             t.byteAt[5][(hi >> 16) & 0xFF] ^ t.byteAt[4][(hi >> 24) & 0xFF];
-        n ^= t.byteAt[3][(hi >> 32) & 0xFF] ^ t.byteAt[2][(hi >> 40) & 0xFF] ^
-             t.byteAt[1][(hi >> 48) & 0xFF] ^ t.byteAt[0][hi >> 56];
-        c = n ^ ((t.state[0][c & 0xFF] ^ t.state[1][(c >> 8) & 0xFF]) ^
-                 (t.state[2][(c >> 16) & 0xFF] ^ t.state[3][c >> 24]));
+        const DWORD d0 =
+            t.byteAt[15][p[0]] ^ t.byteAt[14][p[1]] ^ t.byteAt[13][p[2]] ^ t.byteAt[12][p[3]];
+        const DWORD d1 =
+            t.byteAt[11][p[4]] ^ t.byteAt[10][p[5]] ^ t.byteAt[9][p[6]] ^ t.byteAt[8][p[7]];
+        const DWORD d2 =
+            t.byteAt[7][p[8]] ^ t.byteAt[6][p[9]] ^ t.byteAt[5][p[10]] ^ t.byteAt[4][p[11]];
+        const DWORD d3 =
+            t.byteAt[3][p[12]] ^ t.byteAt[2][p[13]] ^ t.byteAt[1][p[14]] ^ t.byteAt[0][p[15]];
+        c = ((d0 ^ d1) ^ (d2 ^ d3)) ^ ((t.state[0][c & 0xFF] ^ t.state[1][(c >> 8) & 0xFF]) ^
+                                       (t.state[2][(c >> 16) & 0xFF] ^ t.state[3][c >> 24]));
     }
     return MultiFileChecksumBytewise(c, p, nCount);
 }
@@ -98,8 +93,8 @@ IMPLEMENT_DYNAMIC(CMultiFileException, CXException)
 // 27652 "Archive file damaged (missing entry header).", 27654 "... (corrupt table).",
 // 27656 "Archive file damaged (CRC Mismatch)"; no row for any other code.
 const XERRORENTRY CMultiFileException::s_table[] = {
-    {MULTIFILE_NOT_ARCHIVE, 27650, 27651},     {MULTIFILE_NO_ENTRY_HEADER, 27652, 27653},
-    {MULTIFILE_CORRUPT_TABLE, 27654, 27655},   {MULTIFILE_CRC_MISMATCH, 27656, 27657},
+    {MULTIFILE_NOT_ARCHIVE, 27650, 27651},    {MULTIFILE_NO_ENTRY_HEADER, 27652, 27653},
+    {MULTIFILE_CORRUPT_TABLE, 27654, 27655},  {MULTIFILE_CRC_MISMATCH, 27656, 27657},
     {MULTIFILE_UNKNOWN_METHOD, 27648, 27649},
 };
 

@@ -144,7 +144,9 @@ public:
     ScratchMachine& operator=(const ScratchMachine&) = delete;
 
     // The host file behind a path of the scratch drive C:.
-    fs::path HostOfC(const std::string& name) const { return dir_ / "drives" / "c" / "WORK" / name; }
+    fs::path HostOfC(const std::string& name) const {
+        return dir_ / "drives" / "c" / "WORK" / name;
+    }
 
 private:
     fs::path dir_;
@@ -251,7 +253,8 @@ long long ParseNumber(const std::string& text, const std::string& what) {
 }
 
 WORD ParseAttributes(const std::string& text) {
-    if (text.rfind("0x", 0) == 0 || (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])))) {
+    if (text.rfind("0x", 0) == 0 ||
+        (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])))) {
         const long long v = ParseNumber(text, "--attr");
         if (v < 0 || v > 0xFF)
             throw UsageError("--attr must be a byte");
@@ -260,11 +263,20 @@ WORD ParseAttributes(const std::string& text) {
     WORD a = 0;
     for (char c : text) {
         switch (std::toupper(static_cast<unsigned char>(c))) {
-        case 'R': a |= 0x01; break;
-        case 'H': a |= 0x02; break;
-        case 'S': a |= 0x04; break;
-        case 'A': a |= 0x20; break;
-        default: throw UsageError("--attr takes the letters R, H, S and A, or a number");
+        case 'R':
+            a |= 0x01;
+            break;
+        case 'H':
+            a |= 0x02;
+            break;
+        case 'S':
+            a |= 0x04;
+            break;
+        case 'A':
+            a |= 0x20;
+            break;
+        default:
+            throw UsageError("--attr takes the letters R, H, S and A, or a number");
         }
     }
     return a;
@@ -439,12 +451,15 @@ int CommandPack(const std::vector<std::string>& args) {
             current.host = a;
             if (!fs::is_regular_file(current.host))
                 throw Failure(a + ": no such file");
+            if (fs::file_size(current.host) > 0x7FFFF000u)
+                throw Failure(a + ": larger than an archive can hold (2 GB)");
             files.push_back(current);
         }
     }
     if (files.empty())
         throw UsageError("pack needs at least one file");
-    const fs::path outFolder = archive.parent_path().empty() ? fs::path(".") : archive.parent_path();
+    const fs::path outFolder =
+        archive.parent_path().empty() ? fs::path(".") : archive.parent_path();
     if (!fs::is_directory(outFolder))
         throw Failure(outFolder.string() + ": no such folder for the archive");
     if (!IsValidFileName(archive.filename().string().c_str()))
@@ -578,8 +593,7 @@ void PrintEntry(int index, const std::string& volume, long offset, const CArchiv
               << "  reserved 288   " << Hex(h.dwReserved2) << "\n"
               << "  method         " << h.dwMethod << " (" << MethodName(h.dwMethod) << ")\n"
               << "  method param   " << h.dwMethodParam << "\n"
-              << "  destination    " << h.nDestination << DestinationName(h.nDestination)
-              << "\n"
+              << "  destination    " << h.nDestination << DestinationName(h.nDestination) << "\n"
               << "  attributes     " << Hex(h.wAttributes, 4) << " (" << attributes << ")\n"
               << "  continued      " << h.wContinued << "\n"
               << "  text           " << Quoted(m.m_strText) << "\n";
@@ -649,8 +663,8 @@ int WalkArchive(Walk walk, const fs::path& archive, const fs::path& folder = {})
                 if (walk == Walk::Verify) {
                     DeleteFileA(temp.c_str());
                     std::cout << "ok  " << name << " (" << member.m_header.dwUnpackedSize
-                              << " bytes" << (member.m_header.dwChecksum == 0 ? ", no checksum" : "")
-                              << ")\n";
+                              << " bytes"
+                              << (member.m_header.dwChecksum == 0 ? ", no checksum" : "") << ")\n";
                     break;
                 }
                 const fs::path from = machine.HostOfC(sim::charset::AnsiToUtf8(name));
@@ -665,8 +679,9 @@ int WalkArchive(Walk walk, const fs::path& archive, const fs::path& folder = {})
                     fs::remove(from);
                 }
                 if (member.m_header.wAttributes & 0x01)
-                    fs::permissions(to, fs::perms::owner_write | fs::perms::group_write |
-                                            fs::perms::others_write,
+                    fs::permissions(to,
+                                    fs::perms::owner_write | fs::perms::group_write |
+                                        fs::perms::others_write,
                                     fs::perm_options::remove);
                 std::cout << name << "\n";
                 break;

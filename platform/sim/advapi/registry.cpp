@@ -4,7 +4,7 @@
 // for. Every call reads registry.reg again when another process has changed it, and every
 // change writes it at once. A key deleted while a handle to it is open gives
 // ERROR_KEY_DELETED to calls on that handle, as on NT.
-#include "sim/advapi/registry_store.h"
+#include "sim/kernel/registry_store.h"
 
 #include "sim/kernel/filetime.h"
 #include "sim/kernel/handles.h"

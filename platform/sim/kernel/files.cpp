@@ -649,8 +649,8 @@ BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
     ::fstat(fd, &st);
     // The duplicate is the same open file: it keeps the original's access and sharing,
     // also after the original is closed.
-    *lpTargetHandle = InsertHandle(std::make_unique<FileObject>(
-        fd, where, f->access(), f->share(), 0, FileId{st.st_dev, st.st_ino}));
+    *lpTargetHandle = InsertHandle(std::make_unique<FileObject>(fd, where, f->access(), f->share(),
+                                                                0, FileId{st.st_dev, st.st_ino}));
     if (dwOptions & DUPLICATE_CLOSE_SOURCE)
         RemoveHandle(hSourceHandle);
     return TRUE;

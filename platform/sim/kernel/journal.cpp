@@ -42,15 +42,32 @@ long LastSeq(const std::filesystem::path& path) {
 
 } // namespace
 
+// Tabs and line ends become \t, \n and \r. A backslash stays as it is (Windows paths
+// read as they are) unless it would be read as one of those escapes or as an escaped
+// backslash: then it is doubled. Unescaping gives back the field exactly.
 std::string JournalEscape(std::string_view field) {
     std::string out;
-    for (char c : field) {
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\': {
+            const char next = i + 1 < field.size() ? field[i + 1] : '\0';
+            const bool ambiguous = next == 't' || next == 'n' || next == 'r' || next == '\\' ||
+                                   next == '\t' || next == '\n' || next == '\r';
+            out += ambiguous ? "\\\\" : "\\";
+            break;
+        }
+        default:
+            out += c;
         }
     }
     return out;
@@ -59,12 +76,13 @@ std::string JournalEscape(std::string_view field) {
 std::string JournalUnescape(std::string_view field) {
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\' || i + 1 == field.size()) {
+        const char n = i + 1 < field.size() ? field[i + 1] : '\0';
+        if (field[i] != '\\' || (n != 't' && n != 'n' && n != 'r' && n != '\\')) {
             out += field[i];
             continue;
         }
-        const char n = field[++i];
-        out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : '\\';
+        ++i;
     }
     return out;
 }

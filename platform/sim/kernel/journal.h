@@ -4,10 +4,11 @@
 //
 // appends "seq<TAB>kind<TAB>field<TAB>field..." to the attached machine's journal.log.
 // The sequence number counts on from the file's last line (1 for an empty file), so
-// processes that run one after another on a machine keep one numbering. Backslashes, tabs,
-// carriage returns and line feeds inside a field are written as \\, \t, \r and \n, so
-// every event stays on one line and splits on tabs. The kinds and their fields are listed
-// in platform/sim/README.md.
+// processes that run one after another on a machine keep one numbering. Tabs, carriage
+// returns and line feeds inside a field are written as \t, \r and \n, so every event
+// stays on one line and splits on tabs; a backslash is doubled only where it would
+// otherwise read as one of those (C:\WINNT stays, C:\temp is written C:\\temp). The
+// kinds and their fields are listed in platform/sim/README.md.
 #pragma once
 
 #include <initializer_list>

@@ -43,14 +43,13 @@ DWORD QueueDelayedMove(const char* from, const char* to, bool replace) {
         if (replace)
             target = "!" + target;
     }
-    const fs::path dir = CurrentMachine().dir();
-    std::vector<std::string> strings = pending::Load(dir);
+    std::vector<std::string> strings = pending::Load();
     // An incomplete pair left by hand would pair the new strings wrongly.
     if (strings.size() % 2)
         strings.pop_back();
     strings.push_back(source);
     strings.push_back(target);
-    return pending::Save(dir, strings) ? 0 : ERROR_ACCESS_DENIED;
+    return pending::Save(strings) ? 0 : ERROR_ACCESS_DENIED;
 }
 
 std::string StripNtPrefix(std::string_view path) {
@@ -59,8 +58,8 @@ std::string StripNtPrefix(std::string_view path) {
     return std::string(path);
 }
 
-std::vector<PendingOperation> DelayedMoves(const fs::path& dir) {
-    const std::vector<std::string> strings = pending::Load(dir);
+std::vector<PendingOperation> DelayedMoves() {
+    const std::vector<std::string> strings = pending::Load();
     std::vector<PendingOperation> ops;
     for (std::size_t i = 0; i + 1 < strings.size(); i += 2) {
         PendingOperation op;
@@ -194,7 +193,7 @@ struct DetachOnExit {
 } // namespace
 
 std::vector<PendingOperation> PendingOperations() {
-    std::vector<PendingOperation> ops = DelayedMoves(CurrentMachine().dir());
+    std::vector<PendingOperation> ops = DelayedMoves();
     for (PendingOperation& op : WininitRenames())
         ops.push_back(std::move(op));
     return ops;
@@ -211,9 +210,9 @@ std::vector<BootAction> Restart(const fs::path& where) {
     std::vector<BootAction> actions;
 
     // The session manager: delayed moves in the order they were asked for, then forgotten.
-    for (const PendingOperation& op : DelayedMoves(dir))
+    for (const PendingOperation& op : DelayedMoves())
         actions.push_back({op, CarryOut(op)});
-    pending::Save(dir, {});
+    pending::Save({});
 
     // WININIT: the [rename] section, then the file is kept as wininit.bak.
     const std::vector<PendingOperation> renames = WininitRenames();

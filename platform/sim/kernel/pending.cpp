@@ -1,49 +1,47 @@
 #include "sim/kernel/pending.h"
 
-#include <fstream>
-#include <system_error>
+#include "sim/kernel/registry_store.h"
 
 namespace sim::pending {
-namespace fs = std::filesystem;
 
-std::vector<std::string> Load(const fs::path& machineDir) {
-    std::ifstream in(machineDir / kFileName, std::ios::binary);
+std::vector<std::string> Load() {
+    const auto value = registry::GetValue(kKey, kValue);
     std::vector<std::string> strings;
-    if (!in)
+    if (!value)
         return strings;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        strings.push_back(line);
+    const std::vector<BYTE>& data = value->data;
+    std::string current;
+    bool open = false;
+    for (BYTE b : data) {
+        if (b == 0) {
+            strings.push_back(current);
+            current.clear();
+            open = false;
+        } else {
+            current += static_cast<char>(b);
+            open = true;
+        }
     }
+    if (open)
+        strings.push_back(current);
+    // The list ends with one more zero: an empty string that does not belong to a pair.
+    if (strings.size() % 2 == 1 && strings.back().empty())
+        strings.pop_back();
     return strings;
 }
 
-bool Save(const fs::path& machineDir, const std::vector<std::string>& strings) {
-    const fs::path file = machineDir / kFileName;
-    std::error_code ec;
-    if (strings.empty()) {
-        fs::remove(file, ec);
-        return !ec;
-    }
-    std::string text;
+bool Save(const std::vector<std::string>& strings) {
+    if (strings.empty())
+        return !registry::GetValue(kKey, kValue) || registry::DeleteValue(kKey, kValue);
+    std::vector<BYTE> data;
     for (const std::string& s : strings) {
-        if (s.find_first_of("\r\n") != std::string::npos)
+        if (s.find('\0') != std::string::npos)
             return false;
-        text += s;
-        text += "\r\n";
+        data.insert(data.end(), s.begin(), s.end());
+        data.push_back(0);
     }
-    // Written beside the old list and renamed over it, so a failure leaves the old one.
-    const fs::path temp = machineDir / (std::string(kFileName) + ".new");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush())
-            return false;
-    }
-    fs::rename(temp, file, ec);
-    return !ec;
+    data.push_back(0);
+    return registry::SetValue(kKey, kValue, REG_MULTI_SZ, std::move(data));
 }
 
 } // namespace sim::pending

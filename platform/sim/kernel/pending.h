@@ -1,27 +1,26 @@
-// Where the machine keeps its delayed moves.
-//
-// NT keeps them in the REG_MULTI_SZ value PendingFileRenameOperations of
-// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session Manager: pairs of strings,
-// the source "\??\C:\from" and the target "\??\C:\to", "!\??\C:\to" when an existing
-// target is to be replaced, or "" when the source is to be deleted. This module holds
-// exactly those strings. Until the simulated registry exists they live in the machine
-// folder's pending-renames.txt, one string per line (CR LF), an empty line for an empty
-// string; once it exists, only this module changes.
+// Where the machine keeps its delayed moves: where NT keeps them, the REG_MULTI_SZ value
+// PendingFileRenameOperations of
+// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session Manager. It holds pairs of
+// strings: the source "\??\C:\from" and the target "\??\C:\to", "!\??\C:\to" when an
+// existing target is to be replaced, or "" when the source is to be deleted. An empty
+// target is an empty string inside the list, so the value is read by its length, pair by
+// pair, not up to the first empty string.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace sim::pending {
 
-inline constexpr const char* kFileName = "pending-renames.txt";
+inline constexpr const char* kKey =
+    "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+inline constexpr const char* kValue = "PendingFileRenameOperations";
 
-// The strings of the value, in order; none when nothing is pending.
-std::vector<std::string> Load(const std::filesystem::path& machineDir);
+// The strings of the attached machine's value, in order; none when nothing is pending.
+std::vector<std::string> Load();
 
-// Replaces the value; an empty list removes it. The strings must hold no line break.
+// Replaces the value; an empty list removes it. The strings must hold no zero byte.
 // Returns false when it cannot be written.
-bool Save(const std::filesystem::path& machineDir, const std::vector<std::string>& strings);
+bool Save(const std::vector<std::string>& strings);
 
 } // namespace sim::pending

@@ -254,7 +254,8 @@ DWORD CopyValue(std::string_view text, LPSTR out, DWORD nSize) {
     if (nSize == 0)
         return 0;
     const auto n = static_cast<DWORD>(std::min<std::size_t>(text.size(), nSize - 1));
-    std::memcpy(out, text.data(), n);
+    if (n)
+        std::memcpy(out, text.data(), n);
     out[n] = '\0';
     return n;
 }

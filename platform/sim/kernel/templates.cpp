@@ -1,6 +1,7 @@
 // Fresh machines: the templates behind `ntsim new`.
 #include "sim/kernel/ini.h"
 #include "sim/kernel/pe_writer.h"
+#include "sim/kernel/registry_store.h"
 #include "sim/sim.h"
 
 #include <cstdio>
@@ -68,61 +69,39 @@ TemplateInfo InfoFor(Template t) {
     throw std::invalid_argument("unknown template");
 }
 
-// The registry of a fresh machine in REGEDIT4 form, keys in the order given. (The
-// registry module reads it and rewrites it in its own order at the first change.)
-class RegistryText {
+// The registry of a fresh machine, built key by key: Key() names the key that the
+// values after it go to.
+class RegistryBuilder {
 public:
     void Key(const std::string& path) {
-        text_ += (text_.empty() ? "" : "\r\n") + std::string("[") + path + "]\r\n";
+        const auto parsed = registry::ParseKeyPath(path);
+        if (!parsed)
+            throw std::invalid_argument("template registry key " + path);
+        key_ = &store_.Create(*parsed);
     }
     void Sz(const std::string& name, const std::string& value) {
-        text_ += Name(name) + "=" + Quote(value) + "\r\n";
+        key_->SetValue(name, REG_SZ, registry::SzData(value));
     }
     void ExpandSz(const std::string& name, const std::string& value) {
-        std::string line = Name(name) + "=hex(2):";
-        for (unsigned char c : value)
-            line += Hex(c) + ",";
-        text_ += line + "00\r\n";
+        key_->SetValue(name, REG_EXPAND_SZ, registry::SzData(value));
     }
     void MultiSz(const std::string& name, const std::vector<std::string>& values) {
-        std::string line = Name(name) + "=hex(7):";
-        for (const std::string& v : values) {
-            for (unsigned char c : v)
-                line += Hex(c) + ",";
-            line += "00,";
-        }
-        text_ += line + "00\r\n";
+        key_->SetValue(name, REG_MULTI_SZ, registry::MultiSzData(values));
     }
     void Dword(const std::string& name, unsigned value) {
-        char text[16];
-        std::snprintf(text, sizeof text, "dword:%08x", value);
-        text_ += Name(name) + "=" + text + "\r\n";
+        key_->SetValue(name, REG_DWORD, registry::DwordData(value));
     }
-    std::string Text() const { return "REGEDIT4\r\n\r\n" + text_ + "\r\n"; }
+    const registry::Store& store() const { return store_; }
 
 private:
-    static std::string Quote(const std::string& s) {
-        std::string out = "\"";
-        for (char c : s) {
-            if (c == '\\' || c == '"')
-                out += '\\';
-            out += c;
-        }
-        return out + "\"";
-    }
-    static std::string Name(const std::string& name) { return name.empty() ? "@" : Quote(name); }
-    static std::string Hex(unsigned char c) {
-        char text[4];
-        std::snprintf(text, sizeof text, "%02x", c);
-        return text;
-    }
-    std::string text_;
+    registry::Store store_;
+    registry::Key* key_ = nullptr;
 };
 
 // The user every template logs on as.
 constexpr const char* kUser = "Administrator";
 
-void FreshRegistry(Template base, const TemplateInfo& t, RegistryText& reg,
+void FreshRegistry(Template base, const TemplateInfo& t, RegistryBuilder& reg,
                    std::vector<std::string>& folders) {
     const bool nt = base != Template::Win95;
     const std::string lm = "HKEY_LOCAL_MACHINE\\";
@@ -195,9 +174,9 @@ sim::pe::ImageOptions AspiImage(sim::pe::ImageKind kind, const std::string& file
                                 const std::string& description) {
     sim::pe::StandardStrings strings;
     strings.fileName = fileName;
-    strings.company = "Adaptec";
+    strings.company = "Peripheral Interface Group";
     strings.description = description;
-    strings.product = "Adaptec ASPI";
+    strings.product = "Standard ASPI Layer";
     if (kind == sim::pe::ImageKind::Driver)
         strings.extra.emplace_back("SimDriverModel", "aspi");
     sim::pe::ImageOptions options;
@@ -279,7 +258,7 @@ void CreateMachine(const fs::path& dir, const CreateOptions& options) {
         fs::create_directories(dir / "drives" / "c" / folder, ec);
     if (ec)
         throw MachineError(dir.string() + ": " + ec.message());
-    RegistryText reg;
+    RegistryBuilder reg;
     std::vector<std::string> folders;
     FreshRegistry(options.base, t, reg, folders);
     for (const std::string& folder : folders)
@@ -313,7 +292,8 @@ void CreateMachine(const fs::path& dir, const CreateOptions& options) {
         if (!ok)
             throw MachineError(dir.string() + ": the ASPI layer cannot be written");
     }
-    WriteText(dir / "registry.reg", reg.Text());
+    if (!registry::SaveMachine(dir, reg.store()))
+        throw MachineError((dir / "registry.reg").string() + ": cannot be written");
     if (!runtime.Save(dir / "runtime.ini"))
         throw MachineError((dir / "runtime.ini").string() + ": cannot be written");
     WriteText(dir / "journal.log", "");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace sim {
 namespace {
@@ -108,12 +109,17 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
     const auto block = pe::FindVersionValue(data, lpSubBlock);
     if (!block)
         return FALSE;
-    if (block->type != 1) {
+    // The root's value is the VS_FIXEDFILEINFO whatever type the block claims.
+    const bool isRoot =
+        std::string_view(lpSubBlock).find_first_not_of('\\') == std::string_view::npos;
+    if (block->type != 1 || isRoot) {
         if (block->valueSize == 0)
             return FALSE;
         *lplpBuffer = const_cast<BYTE*>(base + block->valueOffset);
         if (puLen)
-            *puLen = static_cast<UINT>(block->valueSize);
+            *puLen = static_cast<UINT>(
+                isRoot ? std::min<std::size_t>(block->valueSize, block->valueLength)
+                       : block->valueSize);
         return TRUE;
     }
     // NT converts into the second half of the buffer; the stand-in cannot tell how large

@@ -47,8 +47,9 @@ void DefaultFollowsFocus(Window* dlg, Window* focus) {
         for (Window* c : dlg->children)
             if (static_cast<UINT>(c->id) == dlg->dlg.defId && IsPushButton(c))
                 def = c;
-    for (Window* c : std::vector<Window*>(dlg->children)) {
-        if (!IsPushButton(c))
+    for (HWND h : ChildHandles(dlg)) {
+        Window* c = Find(h);
+        if (!c || !IsPushButton(c))
             continue;
         const bool isDef = (Send(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
         if (c == def && !isDef)
@@ -83,25 +84,39 @@ struct ButtonSet {
 
 ButtonSet ButtonsOf(UINT type) {
     switch (type) {
-    case MB_OKCANCEL: return {{IDOK, IDCANCEL}, {"OK", "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, IDRETRY, IDIGNORE}, {"&Abort", "&Retry", "&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, IDNO, IDCANCEL}, {"&Yes", "&No", "Cancel"}};
-    case MB_YESNO: return {{IDYES, IDNO}, {"&Yes", "&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, IDCANCEL}, {"&Retry", "Cancel"}};
-    default: return {{IDOK}, {"OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, IDCANCEL}, {"OK", "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, IDRETRY, IDIGNORE}, {"&Abort", "&Retry", "&Ignore"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, IDNO, IDCANCEL}, {"&Yes", "&No", "Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, IDNO}, {"&Yes", "&No"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, IDCANCEL}, {"&Retry", "Cancel"}};
+    default:
+        return {{IDOK}, {"OK"}};
     }
 }
 
 const char* AnswerName(int id) {
     switch (id) {
-    case IDOK: return "IDOK";
-    case IDCANCEL: return "IDCANCEL";
-    case IDABORT: return "IDABORT";
-    case IDRETRY: return "IDRETRY";
-    case IDIGNORE: return "IDIGNORE";
-    case IDYES: return "IDYES";
-    case IDNO: return "IDNO";
-    default: return "0";
+    case IDOK:
+        return "IDOK";
+    case IDCANCEL:
+        return "IDCANCEL";
+    case IDABORT:
+        return "IDABORT";
+    case IDRETRY:
+        return "IDRETRY";
+    case IDIGNORE:
+        return "IDIGNORE";
+    case IDYES:
+        return "IDYES";
+    case IDNO:
+        return "IDNO";
+    default:
+        return "0";
     }
 }
 
@@ -186,7 +201,8 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
                 continue;
             }
             if (owner && IsWindow(owner) && !(d->style & DS_NOIDLEMSG))
-                SendMessageA(owner, WM_ENTERIDLE, d->dlg.messageBox ? MSGF_MESSAGEBOX : MSGF_DIALOGBOX,
+                SendMessageA(owner, WM_ENTERIDLE,
+                             d->dlg.messageBox ? MSGF_MESSAGEBOX : MSGF_DIALOGBOX,
                              reinterpret_cast<LPARAM>(dialog));
             if (!GetMessageA(&m, nullptr, 0, 0)) {
                 PostQuitMessage(static_cast<int>(m.wParam));
@@ -236,8 +252,12 @@ std::string WindowText(HWND hwnd) {
     return text;
 }
 
-bool IsEnabled(HWND hwnd) { return IsWindowEnabled(hwnd) != FALSE; }
-bool IsShown(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
+bool IsEnabled(HWND hwnd) {
+    return IsWindowEnabled(hwnd) != FALSE;
+}
+bool IsShown(HWND hwnd) {
+    return IsWindowVisible(hwnd) != FALSE;
+}
 
 HBRUSH ControlColorBrush(HWND control) {
     Window* w = Find(control);
@@ -293,7 +313,8 @@ std::string DescribeWait() {
 // Makes a dialog from a template of either binary form. templateId is the resource's id
 // for the journal ("" for an in-memory template).
 HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data, HWND parent,
-                              DLGPROC proc, LPARAM param, bool modal, const std::string& templateId) {
+                              DLGPROC proc, LPARAM param, bool modal,
+                              const std::string& templateId) {
     std::string error;
     const auto t = ParseDialogTemplate(data, &error);
     if (!t) {
@@ -369,8 +390,9 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data
         return nullptr;
     }
     const std::string title = charset::WideToAnsi(t->title.name);
-    const HWND hwnd = CreateWindowExA(exStyle, cls, title.c_str(), style, pos.x, pos.y, width,
-                                      height, parent, nullptr, inst, reinterpret_cast<LPVOID>(param));
+    const HWND hwnd =
+        CreateWindowExA(exStyle, cls, title.c_str(), style, pos.x, pos.y, width, height, parent,
+                        nullptr, inst, reinterpret_cast<LPVOID>(param));
     if (!hwnd)
         return nullptr;
     Window* w = Find(hwnd);
@@ -406,11 +428,23 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data
         } else {
             text = charset::WideToAnsi(item.title.name);
         }
+        // NT 4.0 gives the edits and list boxes of a dialog the sunken 3D edge in place
+        // of their thin border.
+        DWORD itemStyle = item.style | WS_CHILD, itemEx = item.exStyle | WS_EX_NOPARENTNOTIFY;
+        if ((itemStyle & WS_BORDER) &&
+            (item.windowClass.IsOrdinal(kAtomEdit) || item.windowClass.IsOrdinal(kAtomListBox) ||
+             (item.windowClass.kind == NameOrOrdinal::Kind::Name &&
+              (charset::EqualNoCase(itemClass, "Edit") ||
+               charset::EqualNoCase(itemClass, "ListBox"))))) {
+            itemStyle &= ~WS_BORDER;
+            itemEx |= WS_EX_CLIENTEDGE;
+        }
         const HWND ctl = CreateWindowExA(
-            item.exStyle | WS_EX_NOPARENTNOTIFY, itemCls, text.c_str(), item.style | WS_CHILD,
-            MulDiv(item.x, bx, 4), MulDiv(item.y, by, 8), MulDiv(item.cx, bx, 4),
-            MulDiv(item.cy, by, 8), hwnd, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)),
-            inst, item.creationData.empty() ? nullptr : const_cast<std::uint8_t*>(item.creationData.data()));
+            itemEx, itemCls, text.c_str(), itemStyle, MulDiv(item.x, bx, 4), MulDiv(item.y, by, 8),
+            MulDiv(item.cx, bx, 4), MulDiv(item.cy, by, 8), hwnd,
+            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)), inst,
+            item.creationData.empty() ? nullptr
+                                      : const_cast<std::uint8_t*>(item.creationData.data()));
         if (!IsWindow(hwnd))
             return nullptr;
         if (!ctl) {
@@ -427,11 +461,11 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data
             w->dlg.defId = item.id;
     }
     if (!templateId.empty())
-        Journal("dialog", templateId, title);
+        sim::Journal("dialog", templateId, title);
 
     Window* first = Find(GetNextDlgTabItem(hwnd, nullptr, FALSE));
-    const LRESULT setFocus =
-        SendMessageA(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->hwnd : nullptr), param);
+    const LRESULT setFocus = SendMessageA(
+        hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->hwnd : nullptr), param);
     w = Find(hwnd);
     if (!w)
         return nullptr;
@@ -485,7 +519,8 @@ HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND 
     }
     if (!LoadTemplate(hInstance, lpTemplateName, data, id))
         return nullptr;
-    return CreateDialogFromTemplate(hInstance, data, hWndParent, lpDialogFunc, dwInitParam, false, id);
+    return CreateDialogFromTemplate(hInstance, data, hWndParent, lpDialogFunc, dwInitParam, false,
+                                    id);
 }
 
 HWND WINAPI CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTemplate,
@@ -496,10 +531,65 @@ HWND WINAPI CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTe
     }
     std::span<const std::uint8_t> data{reinterpret_cast<const std::uint8_t*>(lpTemplate),
                                        IndirectSize(lpTemplate)};
-    return CreateDialogFromTemplate(hInstance, data, hWndParent, lpDialogFunc, dwInitParam, false, "");
+    return CreateDialogFromTemplate(hInstance, data, hWndParent, lpDialogFunc, dwInitParam, false,
+                                    "");
 }
 
 namespace {
+
+// The control whose text marks `c` with '&' (a static's SS_NOPREFIX text marks nothing),
+// searched after the focus and wrapping, or nullptr.
+Window* MnemonicTarget(Window* dlg, char c) {
+    const char want = sim::charset::ToUpper(c);
+    std::vector<HWND> kids = ChildHandles(dlg);
+    std::size_t start = 0;
+    if (Window* f = S().focus)
+        for (std::size_t i = 0; i < kids.size(); ++i)
+            if (kids[i] == f->hwnd)
+                start = i + 1;
+    for (std::size_t n = 0; n < kids.size(); ++n) {
+        Window* k = Find(kids[(start + n) % kids.size()]);
+        if (!k || !k->IsVisible() || (k->style & WS_DISABLED))
+            continue;
+        const bool isStatic = sim::charset::EqualNoCase(k->cls->name, "Static");
+        if (isStatic && (k->style & SS_NOPREFIX))
+            continue;
+        const std::string& t = k->text;
+        for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+            if (t[i] != '&')
+                continue;
+            if (t[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            if (sim::charset::ToUpper(t[i + 1]) == want)
+                return k;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+// A mnemonic moves the focus to its control; a button is also clicked, and a label gives
+// the focus to the control after it.
+bool Mnemonic(Window* dlg, char c) {
+    Window* k = MnemonicTarget(dlg, c);
+    if (!k)
+        return false;
+    const HWND hDlg = dlg->hwnd;
+    const LRESULT code = Send(k, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_STATIC) {
+        HWND next = GetNextDlgTabItem(hDlg, k->hwnd, FALSE);
+        if (next)
+            SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+        return true;
+    }
+    const HWND target = k->hwnd;
+    SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
+    if ((code & DLGC_BUTTON) && IsWindow(target))
+        SendMessageA(target, BM_CLICK, 0, 0);
+    return true;
+}
 
 HWND ModalOwner(HWND hWndParent, bool& bad) {
     bad = false;
@@ -526,7 +616,8 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND 
     std::string id;
     if (!lpTemplateName || !LoadTemplate(hInstance, lpTemplateName, data, id))
         return -1;
-    const HWND dlg = CreateDialogFromTemplate(hInstance, data, owner, lpDialogFunc, dwInitParam, true, id);
+    const HWND dlg =
+        CreateDialogFromTemplate(hInstance, data, owner, lpDialogFunc, dwInitParam, true, id);
     if (!dlg)
         return -1;
     return RunModal(dlg, owner);
@@ -542,7 +633,8 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA hDia
         return -1;
     std::span<const std::uint8_t> data{reinterpret_cast<const std::uint8_t*>(hDialogTemplate),
                                        IndirectSize(hDialogTemplate)};
-    const HWND dlg = CreateDialogFromTemplate(hInstance, data, owner, lpDialogFunc, dwInitParam, true, "");
+    const HWND dlg =
+        CreateDialogFromTemplate(hInstance, data, owner, lpDialogFunc, dwInitParam, true, "");
     if (!dlg)
         return -1;
     return RunModal(dlg, owner);
@@ -618,8 +710,16 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
         }
     }
     switch (Msg) {
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+        // The background brush is the dialog's own answer to WM_CTLCOLORDLG, kept for the
+        // painter.
+        const HWND self = hDlg;
+        const LRESULT brush =
+            SendMessageA(hDlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hDlg));
+        if (Window* again = Find(self))
+            again->ctlColorBrush = reinterpret_cast<HBRUSH>(brush);
         return 1;
+    }
     case WM_SETFONT:
         w->font = reinterpret_cast<HFONT>(wParam);
         return 0;
@@ -671,7 +771,8 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
             MessageBeep(0);
             return 0;
         }
-        PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+        PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(cancel));
         return 0;
     }
     case WM_NCDESTROY:
@@ -690,7 +791,9 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 // Keys for the dialog's navigation: Tab and Shift+Tab move among the WS_TABSTOP
 // controls, arrows within a group, Enter presses the focused push button or the default
-// (DM_GETDEFID, IDOK when there is none), Escape presses IDCANCEL. A control that asks
+// (DM_GETDEFID, IDOK when there is none), Escape presses IDCANCEL, Alt+letter (or the
+// letter alone where the focus control takes no characters) goes to the control whose
+// text marks it with '&'. A control that asks
 // for a key through WM_GETDLGCODE gets it. Every other message for the dialog or its
 // controls is translated and dispatched here, and the result is TRUE.
 BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
@@ -701,7 +804,8 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
         return FALSE;
     Window* target = Find(lpMsg->hwnd);
     if (lpMsg->message == WM_KEYDOWN && target) {
-        const LRESULT code = Send(target, WM_GETDLGCODE, lpMsg->wParam, reinterpret_cast<LPARAM>(lpMsg));
+        const LRESULT code =
+            Send(target, WM_GETDLGCODE, lpMsg->wParam, reinterpret_cast<LPARAM>(lpMsg));
         if (!(code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))) {
             switch (lpMsg->wParam) {
             case VK_TAB:
@@ -720,7 +824,8 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
                     HWND next = GetNextDlgGroupItem(hDlg, GetFocus(), back);
                     if (next && next != GetFocus()) {
                         SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
-                        if (Find(next) && (Send(Find(next), WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+                        if (Find(next) &&
+                            (Send(Find(next), WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
                             SendMessageA(next, BM_CLICK, 0, 0);
                     }
                 }
@@ -739,14 +844,16 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
                     MessageBeep(0);
                     return TRUE;
                 }
-                SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(ctl));
+                SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(ctl));
                 return TRUE;
             }
             case VK_ESCAPE: {
                 HWND cancel = GetDlgItem(hDlg, IDCANCEL);
                 if (cancel && !IsWindowEnabled(cancel))
                     return TRUE;
-                SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+                SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(cancel));
                 return TRUE;
             }
             default:
@@ -754,6 +861,13 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
             }
         }
     }
+    if (lpMsg->message == WM_SYSCHAR && Mnemonic(dlg, static_cast<char>(lpMsg->wParam)))
+        return TRUE;
+    if (lpMsg->message == WM_CHAR && target &&
+        !(Send(target, WM_GETDLGCODE, lpMsg->wParam, reinterpret_cast<LPARAM>(lpMsg)) &
+          (DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) &&
+        Mnemonic(dlg, static_cast<char>(lpMsg->wParam)))
+        return TRUE;
     TranslateMessage(lpMsg);
     DispatchMessageA(lpMsg);
     return TRUE;
@@ -764,7 +878,8 @@ HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
     if (!w)
         return nullptr;
     for (Window* c : w->children)
-        if (static_cast<int>(static_cast<WORD>(c->id)) == static_cast<int>(static_cast<WORD>(nIDDlgItem)))
+        if (static_cast<int>(static_cast<WORD>(c->id)) ==
+            static_cast<int>(static_cast<WORD>(nIDDlgItem)))
             return c->hwnd;
     ::SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
@@ -844,7 +959,8 @@ BOOL WINAPI SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned) 
     return SetDlgItemTextA(hDlg, nIDDlgItem, buf);
 }
 
-LRESULT WINAPI SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WINAPI SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam,
+                                   LPARAM lParam) {
     HWND item = GetDlgItem(hDlg, nIDDlgItem);
     if (!item)
         return 0;
@@ -890,7 +1006,8 @@ HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     Window* from = hCtl ? DirectChild(dlg, hCtl) : nullptr;
     std::size_t start = 0;
     if (from) {
-        start = static_cast<std::size_t>(std::find(kids.begin(), kids.end(), from) - kids.begin()) + 1;
+        start =
+            static_cast<std::size_t>(std::find(kids.begin(), kids.end(), from) - kids.begin()) + 1;
     }
     for (std::size_t n = 0; n < kids.size(); ++n) {
         Window* c = kids[(start + n) % kids.size()];
@@ -919,7 +1036,8 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     std::vector<Window*> group(first, last);
     if (bPrevious)
         std::reverse(group.begin(), group.end());
-    const std::size_t pos = static_cast<std::size_t>(std::find(group.begin(), group.end(), from) - group.begin());
+    const std::size_t pos =
+        static_cast<std::size_t>(std::find(group.begin(), group.end(), from) - group.begin());
     for (std::size_t n = 1; n <= group.size(); ++n) {
         Window* c = group[(pos + n) % group.size()];
         if (c->IsVisible() && !(c->style & WS_DISABLED))
@@ -970,11 +1088,20 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
 
     LPCSTR iconName = nullptr;
     switch (uType & MB_ICONMASK) {
-    case MB_ICONHAND: iconName = IDI_HAND; break;
-    case MB_ICONQUESTION: iconName = IDI_QUESTION; break;
-    case MB_ICONEXCLAMATION: iconName = IDI_EXCLAMATION; break;
-    case MB_ICONASTERISK: iconName = IDI_ASTERISK; break;
-    default: break;
+    case MB_ICONHAND:
+        iconName = IDI_HAND;
+        break;
+    case MB_ICONQUESTION:
+        iconName = IDI_QUESTION;
+        break;
+    case MB_ICONEXCLAMATION:
+        iconName = IDI_EXCLAMATION;
+        break;
+    case MB_ICONASTERISK:
+        iconName = IDI_ASTERISK;
+        break;
+    default:
+        break;
     }
 
     // Layout.
@@ -1008,10 +1135,9 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     AdjustWindowRectEx(&r, style, FALSE, exStyle);
     const RECT work = WorkArea();
     const int w = r.right - r.left, h = r.bottom - r.top;
-    const HWND dlg = CreateWindowExA(exStyle, "#32770", caption.c_str(), style,
-                                     work.left + (work.right - work.left - w) / 2,
-                                     work.top + (work.bottom - work.top - h) / 2, w, h, owner,
-                                     nullptr, nullptr, nullptr);
+    const HWND dlg = CreateWindowExA(
+        exStyle, "#32770", caption.c_str(), style, work.left + (work.right - work.left - w) / 2,
+        work.top + (work.bottom - work.top - h) / 2, w, h, owner, nullptr, nullptr, nullptr);
     if (!dlg)
         return 0;
     Window* box = Find(dlg);
@@ -1025,9 +1151,9 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
     auto control = [&](LPCSTR cls, LPCSTR title, DWORD st, int x, int y, int cx, int cy, int id) {
-        const HWND c = CreateWindowExA(WS_EX_NOPARENTNOTIFY, cls, title, WS_CHILD | WS_VISIBLE | st, x,
-                                       y, cx, cy, dlg, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
-                                       nullptr, nullptr);
+        const HWND c = CreateWindowExA(
+            WS_EX_NOPARENTNOTIFY, cls, title, WS_CHILD | WS_VISIBLE | st, x, y, cx, cy, dlg,
+            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
         if (c)
             SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return c;
@@ -1046,7 +1172,8 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     for (std::size_t i = 0; i < buttons.ids.size(); ++i) {
         const DWORD st = WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
                          (i == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        const HWND b = control("Button", buttons.texts[i], st, x, buttonY, kButtonW, kButtonH, buttons.ids[i]);
+        const HWND b =
+            control("Button", buttons.texts[i], st, x, buttonY, kButtonW, kButtonH, buttons.ids[i]);
         if (i == defIndex)
             defButton = b;
         x += kButtonW + kGap;
@@ -1059,10 +1186,10 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     // Task-modal boxes without an owner disable every top-level window of the program.
     std::vector<HWND> disabled;
     if (!owner && (uType & MB_TASKMODAL))
-        for (Window* t : s.desktop->children)
-            if (t->hwnd != dlg && !(t->style & WS_DISABLED)) {
-                disabled.push_back(t->hwnd);
-                t->style |= WS_DISABLED;
+        for (HWND t : ChildHandles(s.desktop))
+            if (t != dlg && IsWindowEnabled(t)) {
+                disabled.push_back(t);
+                EnableWindow(t, FALSE);
             }
     const int answer = static_cast<int>(RunModal(dlg, owner));
     for (HWND hd : disabled)
@@ -1070,7 +1197,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
             EnableWindow(hd, TRUE);
     char styleHex[16];
     std::snprintf(styleHex, sizeof styleHex, "0x%08X", uType);
-    Journal("msgbox", caption, text, styleHex, AnswerName(answer));
+    sim::Journal("msgbox", caption, text, styleHex, AnswerName(answer));
     return answer;
 }
 
@@ -1078,17 +1205,30 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
 BOOL WINAPI MessageBeep(UINT uType) {
     const char* name = nullptr;
     switch (uType) {
-    case 0xFFFFFFFF: name = "simple"; break;
-    case MB_OK: name = "MB_OK"; break;
-    case MB_ICONHAND: name = "MB_ICONHAND"; break;
-    case MB_ICONQUESTION: name = "MB_ICONQUESTION"; break;
-    case MB_ICONEXCLAMATION: name = "MB_ICONEXCLAMATION"; break;
-    case MB_ICONASTERISK: name = "MB_ICONASTERISK"; break;
-    default: break;
+    case 0xFFFFFFFF:
+        name = "simple";
+        break;
+    case MB_OK:
+        name = "MB_OK";
+        break;
+    case MB_ICONHAND:
+        name = "MB_ICONHAND";
+        break;
+    case MB_ICONQUESTION:
+        name = "MB_ICONQUESTION";
+        break;
+    case MB_ICONEXCLAMATION:
+        name = "MB_ICONEXCLAMATION";
+        break;
+    case MB_ICONASTERISK:
+        name = "MB_ICONASTERISK";
+        break;
+    default:
+        break;
     }
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08X", uType);
-    Journal("beep", name ? name : hex);
+    sim::Journal("beep", name ? name : hex);
     return TRUE;
 }
 
@@ -1102,7 +1242,7 @@ BOOL WINAPI FlashWindow(HWND hWnd, BOOL bInvert) {
     const bool before = active != w->flashed;
     w->flashed = bInvert ? !w->flashed : false;
     w->frameDirty = true;
-    Journal("flash", w->text, bInvert ? "1" : "0");
+    sim::Journal("flash", w->text, bInvert ? "1" : "0");
     return before;
 }
 

@@ -19,8 +19,12 @@ int DisplayValue(const char* key, int fallback) {
     return std::atoi(v->c_str());
 }
 
-int ScreenWidth() { return DisplayValue("Width", 640); }
-int ScreenHeight() { return DisplayValue("Height", 480); }
+int ScreenWidth() {
+    return DisplayValue("Width", 640);
+}
+int ScreenHeight() {
+    return DisplayValue("Height", 480);
+}
 
 // The taskbar along the bottom of the screen: 28 pixels on NT 4.0 and Windows 95, none on
 // NT 3.51, whose shell is Program Manager. [display] TaskbarHeight overrides it.
@@ -117,44 +121,102 @@ int Metric(int index) {
     const RECT work = WorkArea();
     const int workW = work.right - work.left, workH = work.bottom - work.top;
     switch (index) {
-    case SM_CXSCREEN: return ScreenWidth();
-    case SM_CYSCREEN: return ScreenHeight();
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 16;
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return 16;
-    case SM_CYCAPTION: return 19;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 19;
-    case SM_CXFULLSCREEN: return workW;
-    case SM_CYFULLSCREEN: return workH - 19;
-    case SM_MOUSEPRESENT: return 1;
-    case SM_CMOUSEBUTTONS: return 2;
-    case SM_CXMIN: case SM_CXMINTRACK: return 112;
-    case SM_CYMIN: case SM_CYMINTRACK: return 27;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
-    case SM_CXMENUSIZE: case SM_CYMENUSIZE: return 18;
-    case SM_CYSMCAPTION: return 15;
-    case SM_CXSMSIZE: return 12;
-    case SM_CYSMSIZE: return 14;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
-    case SM_CXDRAG: case SM_CYDRAG: return 4;
-    case SM_CXICONSPACING: case SM_CYICONSPACING: return 75;
-    case SM_CXMINSPACING: return 160;
-    case SM_CYMINSPACING: return 24;
-    case SM_CXMINIMIZED: return 160;
-    case SM_CYMINIMIZED: return 24;
-    case SM_ARRANGE: return 8; // ARW_HIDE
-    case SM_CXMAXTRACK: return ScreenWidth() + 12;
-    case SM_CYMAXTRACK: return ScreenHeight() + 12;
-    case SM_CXMAXIMIZED: return workW + 8;
-    case SM_CYMAXIMIZED: return workH + 8;
-    case SM_CXMENUCHECK: case SM_CYMENUCHECK: return 13;
-    case SM_NETWORK: return 3;
-    default: return 0; // SM_DEBUG, SM_SWAPBUTTON, SM_DBCSENABLED, SM_SECURE ... are 0
+    case SM_CXSCREEN:
+        return ScreenWidth();
+    case SM_CYSCREEN:
+        return ScreenHeight();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+        return 16;
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return 16;
+    case SM_CYCAPTION:
+        return 19;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    case SM_CYMENU:
+        return 19;
+    case SM_CXFULLSCREEN:
+        return workW;
+    case SM_CYFULLSCREEN:
+        return workH - 19;
+    case SM_MOUSEPRESENT:
+        return 1;
+    case SM_CMOUSEBUTTONS:
+        return 2;
+    case SM_CXMIN:
+    case SM_CXMINTRACK:
+        return 112;
+    case SM_CYMIN:
+    case SM_CYMINTRACK:
+        return 27;
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+        return 18;
+    case SM_CXMENUSIZE:
+    case SM_CYMENUSIZE:
+        return 18;
+    case SM_CYSMCAPTION:
+        return 15;
+    case SM_CXSMSIZE:
+        return 12;
+    case SM_CYSMSIZE:
+        return 14;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+        return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        return 4;
+    case SM_CXICONSPACING:
+    case SM_CYICONSPACING:
+        return 75;
+    case SM_CXMINSPACING:
+        return 160;
+    case SM_CYMINSPACING:
+        return 24;
+    case SM_CXMINIMIZED:
+        return 160;
+    case SM_CYMINIMIZED:
+        return 24;
+    case SM_ARRANGE:
+        return 8; // ARW_HIDE
+    case SM_CXMAXTRACK:
+        return ScreenWidth() + 12;
+    case SM_CYMAXTRACK:
+        return ScreenHeight() + 12;
+    case SM_CXMAXIMIZED:
+        return workW + 8;
+    case SM_CYMAXIMIZED:
+        return workH + 8;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK:
+        return 13;
+    case SM_NETWORK:
+        return 3;
+    default:
+        return 0; // SM_DEBUG, SM_SWAPBUTTON, SM_DBCSENABLED, SM_SECURE ... are 0
     }
 }
 
@@ -174,9 +236,10 @@ RECT FrameInsets(DWORD style, DWORD exStyle) {
         f.top += y;
         f.bottom += y;
     };
-    const bool thick = (style & WS_THICKFRAME) && (style & (WS_DLGFRAME | WS_BORDER)) != WS_DLGFRAME;
-    const bool dlg = (exStyle & WS_EX_DLGMODALFRAME) ||
-                     ((style & WS_DLGFRAME) && !(style & WS_THICKFRAME));
+    const bool thick =
+        (style & WS_THICKFRAME) && (style & (WS_DLGFRAME | WS_BORDER)) != WS_DLGFRAME;
+    const bool dlg =
+        (exStyle & WS_EX_DLGMODALFRAME) || ((style & WS_DLGFRAME) && !(style & WS_THICKFRAME));
     const bool thin = (style & WS_BORDER) || !(style & (WS_CHILD | WS_POPUP));
     if (thick)
         inflate(Metric(SM_CXFRAME), Metric(SM_CYFRAME));
@@ -356,8 +419,8 @@ BOOL WINAPI UnionRect(LPRECT lprcDst, const RECT* a, const RECT* b) {
         *lprcDst = *a;
         return TRUE;
     }
-    *lprcDst = {std::min(a->left, b->left), std::min(a->top, b->top),
-                std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    *lprcDst = {std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                std::max(a->bottom, b->bottom)};
     return TRUE;
 }
 
@@ -395,8 +458,7 @@ BOOL WINAPI SubtractRect(LPRECT lprcDst, const RECT* a, const RECT* b) {
 BOOL WINAPI EqualRect(const RECT* a, const RECT* b) {
     if (!a || !b)
         return FALSE;
-    return a->left == b->left && a->top == b->top && a->right == b->right &&
-           a->bottom == b->bottom;
+    return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 
 BOOL WINAPI CopyRect(LPRECT lprcDst, const RECT* lprcSrc) {

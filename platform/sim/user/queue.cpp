@@ -4,11 +4,12 @@
 #include "sim/user.h"
 #include "sim/user/state.h"
 
+#include "sim/kernel/charset.h"
 #include "sim/sim.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -51,23 +52,40 @@ char KeyChar(UINT vk, bool shift) {
     if (vk >= '0' && vk <= '9')
         return shift ? ")!@#$%^&*("[vk - '0'] : static_cast<char>(vk);
     switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    case VK_ESCAPE: return 0x1B;
-    case 0xBA: return shift ? ':' : ';';
-    case 0xBB: return shift ? '+' : '=';
-    case 0xBC: return shift ? '<' : ',';
-    case 0xBD: return shift ? '_' : '-';
-    case 0xBE: return shift ? '>' : '.';
-    case 0xBF: return shift ? '?' : '/';
-    case 0xC0: return shift ? '~' : '`';
-    case 0xDB: return shift ? '{' : '[';
-    case 0xDC: return shift ? '|' : '\\';
-    case 0xDD: return shift ? '}' : ']';
-    case 0xDE: return shift ? '"' : '\'';
-    default: return 0;
+    case VK_SPACE:
+        return ' ';
+    case VK_RETURN:
+        return '\r';
+    case VK_BACK:
+        return '\b';
+    case VK_TAB:
+        return '\t';
+    case VK_ESCAPE:
+        return 0x1B;
+    case 0xBA:
+        return shift ? ':' : ';';
+    case 0xBB:
+        return shift ? '+' : '=';
+    case 0xBC:
+        return shift ? '<' : ',';
+    case 0xBD:
+        return shift ? '_' : '-';
+    case 0xBE:
+        return shift ? '>' : '.';
+    case 0xBF:
+        return shift ? '?' : '/';
+    case 0xC0:
+        return shift ? '~' : '`';
+    case 0xDB:
+        return shift ? '{' : '[';
+    case 0xDC:
+        return shift ? '|' : '\\';
+    case 0xDD:
+        return shift ? '}' : ']';
+    case 0xDE:
+        return shift ? '"' : '\'';
+    default:
+        return 0;
     }
 }
 
@@ -199,9 +217,9 @@ void UpdateTree(Window* w) {
     Window* again = Find(h);
     if (!again)
         return;
-    for (Window* c : std::vector<Window*>(again->children))
-        if (Find(c->hwnd) == c)
-            UpdateTree(c);
+    for (HWND c : ChildHandles(again))
+        if (Window* child = Find(c))
+            UpdateTree(child);
 }
 
 bool VisibleChain(const Window* w) {
@@ -228,7 +246,9 @@ bool TakeMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
         const InputEvent e = s.input.front();
         MSG m;
         if (!Resolve(e, m)) {
+            // Input no window takes is thrown away; the keyboard still moved.
             s.input.pop_front();
+            Consume(e, m);
             continue;
         }
         if (!FilterMatches(m.hwnd, m.message, filter, min, max))
@@ -316,14 +336,31 @@ void PressKey(UINT vk, bool shift, bool ctrl) {
         PushKey(VK_SHIFT, false);
 }
 
-void PressEnter() { PressKey(VK_RETURN); }
-void PressEscape() { PressKey(VK_ESCAPE); }
-void PressTab(bool shift) { PressKey(VK_TAB, shift); }
+void PressEnter() {
+    PressKey(VK_RETURN);
+}
+void PressEscape() {
+    PressKey(VK_ESCAPE);
+}
+void PressTab(bool shift) {
+    PressKey(VK_TAB, shift);
+}
 
 void PressAltF4() {
     PushKey(VK_MENU, true);
     PushKey(VK_F4, true);
     PushKey(VK_F4, false);
+    PushKey(VK_MENU, false);
+}
+
+void PressMnemonic(char letter) {
+    UINT vk;
+    bool shift;
+    if (!CharKey(charset::ToLower(letter), vk, shift))
+        return;
+    PushKey(VK_MENU, true);
+    PushKey(vk, true);
+    PushKey(vk, false);
     PushKey(VK_MENU, false);
 }
 
@@ -369,7 +406,8 @@ bool ClickControl(HWND dialog, int id, std::string* why) {
         return fail("no such dialog");
     HWND ctl = GetDlgItem(dialog, id);
     if (!ctl)
-        return fail("the dialog has no control " + std::to_string(id) + " (" + Describe(dialog) + ")");
+        return fail("the dialog has no control " + std::to_string(id) + " (" + Describe(dialog) +
+                    ")");
     if (!IsWindowVisible(ctl))
         return fail("control " + std::to_string(id) + " is hidden");
     if (!IsWindowEnabled(ctl) || !IsWindowEnabled(dialog))
@@ -397,9 +435,9 @@ extern "C" {
 
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (hWnd == HWND_BROADCAST) {
-        for (Window* t : std::vector<Window*>(S().desktop->children))
-            if (Find(t->hwnd))
-                Send(t, Msg, wParam, lParam);
+        for (HWND t : ChildHandles(S().desktop))
+            if (Window* w = Find(t))
+                Send(w, Msg, wParam, lParam);
         return 0;
     }
     Window* w = Check(hWnd);
@@ -527,7 +565,8 @@ BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
 }
 
 BOOL WINAPI SetCursorPos(int X, int Y) {
-    S().cursor = {std::clamp(X, 0, Metric(SM_CXSCREEN) - 1), std::clamp(Y, 0, Metric(SM_CYSCREEN) - 1)};
+    S().cursor = {std::clamp(X, 0, Metric(SM_CXSCREEN) - 1),
+                  std::clamp(Y, 0, Metric(SM_CYSCREEN) - 1)};
     return TRUE;
 }
 

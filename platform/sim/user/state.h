@@ -63,20 +63,20 @@ struct Window {
     std::shared_ptr<WindowClass> cls;
     DWORD style = 0;
     DWORD exStyle = 0;
-    Window* parent = nullptr; // the desktop for a top-level window
-    Window* owner = nullptr;  // top-level windows only
+    Window* parent = nullptr;      // the desktop for a top-level window
+    Window* owner = nullptr;       // top-level windows only
     std::vector<Window*> children; // z-order, top first
-    RECT rect{};   // window rectangle, parent's client coordinates
-    RECT client{}; // client rectangle, parent's client coordinates
-    RECT normal{}; // the restored window rectangle while minimized or maximized
+    RECT rect{};                   // window rectangle, parent's client coordinates
+    RECT client{};                 // client rectangle, parent's client coordinates
+    RECT normal{};                 // the restored window rectangle while minimized or maximized
     std::string text;
     LONG_PTR id = 0; // child windows: the control id; top-level: the menu handle
     WNDPROC proc = nullptr;
     HINSTANCE instance = nullptr;
     LONG_PTR userData = 0;
     std::vector<BYTE> extra;
-    Region update; // client coordinates
-    bool erase = false;     // WM_ERASEBKGND owed with the next BeginPaint
+    Region update;           // client coordinates
+    bool erase = false;      // WM_ERASEBKGND owed with the next BeginPaint
     bool frameDirty = false; // the non-client area needs painting (drawing module)
     bool destroying = false;
     bool ncDestroyed = false;
@@ -89,8 +89,8 @@ struct Window {
 
     // The dialog manager's state of a dialog (DWLP_ values live in extra).
     struct DialogState {
-        UINT defId = IDOK;        // DM_GETDEFID
-        bool ended = false;       // EndDialog was called
+        UINT defId = IDOK;  // DM_GETDEFID
+        bool ended = false; // EndDialog was called
         INT_PTR result = 0;
         bool ownerEnabled = false; // a modal loop disabled the owner
         HWND savedFocus = nullptr; // the control that had the focus when it lost activation
@@ -113,9 +113,9 @@ struct InputEvent {
     Kind kind = Kind::Key;
     UINT vk = 0;
     bool down = true;
-    char ch = 0;       // Kind::Char
-    UINT button = 0;   // WM_LBUTTONDOWN, WM_LBUTTONUP ...
-    POINT pt{};        // screen
+    char ch = 0;     // Kind::Char
+    UINT button = 0; // WM_LBUTTONDOWN, WM_LBUTTONUP ...
+    POINT pt{};      // screen
 };
 
 struct State {
@@ -133,16 +133,20 @@ struct State {
     std::deque<InputEvent> input;
     bool quit = false;
     int quitCode = 0;
-    DWORD tick = 0;      // MSG.time: counts messages, not the wall clock
-    POINT cursor{};      // screen
-    MSG lastMsg{};       // GetMessagePos, GetMessageTime
-    BYTE keys[256]{};    // 0x80 down, 0x01 toggled
+    DWORD tick = 0;       // MSG.time: counts messages, not the wall clock
+    POINT cursor{};       // screen
+    MSG lastMsg{};        // GetMessagePos, GetMessageTime
+    BYTE keys[256]{};     // 0x80 down, 0x01 toggled
     bool altUsed = false; // another key went down while Alt was held
     InputSource* source = nullptr;
     int modalDepth = 0;
 };
 
 State& S();
+
+// The handles of a window's children, top first: a copy to walk while messages may
+// destroy windows.
+std::vector<HWND> ChildHandles(const Window* w);
 
 // The window behind a handle, or nullptr (no error set).
 Window* Find(HWND hwnd);
@@ -153,8 +157,8 @@ std::shared_ptr<WindowClass> FindClass(LPCSTR name, HINSTANCE instance);
 
 // Screen position of a window's client origin.
 POINT ClientOrigin(const Window* w);
-RECT ScreenRect(const Window* w);       // window rectangle in screen coordinates
-RECT ClientArea(const Window* w);       // (0, 0, width, height) of the client
+RECT ScreenRect(const Window* w); // window rectangle in screen coordinates
+RECT ClientArea(const Window* w); // (0, 0, width, height) of the client
 
 // The frame NT puts around a client area for these styles (no menu).
 RECT FrameInsets(DWORD style, DWORD exStyle);
@@ -184,13 +188,14 @@ LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 
 // The parent's answer to WM_CTLCOLOR... for a control, kept for the painter.
-HBRUSH AskCtlColor(Window* control, UINT msg);
+HBRUSH AskCtlColor(Window* control, UINT msg, HDC hdc);
 // Sends a WM_COMMAND notification to a control's parent.
 void Notify(Window* control, UINT code);
 
 // Makes a dialog from a binary template; templateId is the resource id for the journal.
 HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data, HWND parent,
-                              DLGPROC proc, LPARAM param, bool modal, const std::string& templateId);
+                              DLGPROC proc, LPARAM param, bool modal,
+                              const std::string& templateId);
 
 // Runs a modal loop for a dialog until EndDialog; returns its result.
 INT_PTR RunModal(HWND dialog, HWND owner);

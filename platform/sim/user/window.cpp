@@ -24,8 +24,7 @@ LRESULT CALLBACK DesktopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcA(h, m, w, l);
 }
 
-void AddSystemClass(State& s, const char* name, ATOM atom, WNDPROC proc, UINT style,
-                    int wndExtra) {
+void AddSystemClass(State& s, const char* name, ATOM atom, WNDPROC proc, UINT style, int wndExtra) {
     auto c = std::make_shared<WindowClass>();
     c->name = name;
     c->atom = atom;
@@ -38,12 +37,15 @@ void AddSystemClass(State& s, const char* name, ATOM atom, WNDPROC proc, UINT st
 }
 
 void Initialise(State& s) {
-    AddSystemClass(s, "Button", 0xC001, ButtonProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0);
+    AddSystemClass(s, "Button", 0xC001, ButtonProc,
+                   CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0);
     AddSystemClass(s, "Edit", 0xC002, EditProc, CS_DBLCLKS | CS_PARENTDC, 0);
     AddSystemClass(s, "Static", 0xC003, StaticProc, CS_DBLCLKS | CS_PARENTDC, 0);
     AddSystemClass(s, "ListBox", 0xC004, ListBoxProc, CS_DBLCLKS | CS_PARENTDC, 0);
-    AddSystemClass(s, "ComboBox", 0xC005, ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0);
-    AddSystemClass(s, kDialogClass, 0x8002, DialogClassProc, CS_SAVEBITS | CS_DBLCLKS, DLGWINDOWEXTRA);
+    AddSystemClass(s, "ComboBox", 0xC005, ComboBoxProc,
+                   CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0);
+    AddSystemClass(s, kDialogClass, 0x8002, DialogClassProc, CS_SAVEBITS | CS_DBLCLKS,
+                   DLGWINDOWEXTRA);
     AddSystemClass(s, kDesktopClass, 0x8001, DesktopProc, 0, 0);
 
     auto desk = std::make_unique<Window>();
@@ -98,13 +100,6 @@ void LinkAfter(Window* w, Window* after) {
     sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(std::min(pos, sib.size())), w);
 }
 
-bool Visible(const Window* w) {
-    for (; w; w = w->parent)
-        if (!w->IsVisible())
-            return false;
-    return true;
-}
-
 // Invalidates, in the windows beneath a moved or hidden window, the part of its parent's
 // client area it uncovered.
 void Expose(Window* w, const RECT& uncovered) {
@@ -135,6 +130,12 @@ void DestroyTree(Window* w, std::vector<Window*>& order) {
     order.push_back(w);
     for (Window* c : std::vector<Window*>(w->children))
         DestroyTree(c, order);
+}
+
+void PostOrder(Window* w, std::vector<Window*>& order) {
+    for (Window* c : w->children)
+        PostOrder(c, order);
+    order.push_back(w);
 }
 
 HWND NewHandle(State& s) {
@@ -253,6 +254,13 @@ void ResetWindowSystem() {
     Initialise(s);
 }
 
+std::vector<HWND> ChildHandles(const Window* w) {
+    std::vector<HWND> out;
+    for (const Window* c : w->children)
+        out.push_back(c->hwnd);
+    return out;
+}
+
 Window* Find(HWND hwnd) {
     if (!hwnd)
         return nullptr;
@@ -357,8 +365,9 @@ void Activate(Window* w, UINT how) {
     if (w == s.active)
         return;
     Window* old = s.active;
+    const HWND oldHandle = old ? old->hwnd : nullptr;
     s.active = w;
-    if (old && Find(old->hwnd)) {
+    if (old && Find(oldHandle)) {
         Send(old, WM_NCACTIVATE, FALSE, 0);
         Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (old->style & WS_MINIMIZE) ? 1 : 0),
              reinterpret_cast<LPARAM>(w ? w->hwnd : nullptr));
@@ -366,8 +375,8 @@ void Activate(Window* w, UINT how) {
     if (!w) {
         if (s.appActive) {
             s.appActive = false;
-            for (Window* t : std::vector<Window*>(s.desktop->children))
-                Send(t, WM_ACTIVATEAPP, FALSE, 0);
+            for (HWND t : ChildHandles(s.desktop))
+                Send(Find(t), WM_ACTIVATEAPP, FALSE, 0);
         }
         if (s.focus) {
             Window* f = s.focus;
@@ -378,17 +387,20 @@ void Activate(Window* w, UINT how) {
     }
     if (!s.appActive) {
         s.appActive = true;
-        for (Window* t : std::vector<Window*>(s.desktop->children))
-            Send(t, WM_ACTIVATEAPP, TRUE, 0);
+        for (HWND t : ChildHandles(s.desktop))
+            Send(Find(t), WM_ACTIVATEAPP, TRUE, 0);
     }
-    if (s.active != w)
+    if (s.active != w || !Find(w->hwnd))
         return; // a handler activated something else meanwhile
     // Comes to the top of the z-order.
     Unlink(w);
     LinkAfter(w, nullptr);
+    const HWND self = w->hwnd;
     Send(w, WM_NCACTIVATE, TRUE, 0);
+    if (!Find(self))
+        return;
     Send(w, WM_ACTIVATE, MAKEWPARAM(how, (w->style & WS_MINIMIZE) ? 1 : 0),
-         reinterpret_cast<LPARAM>(old ? old->hwnd : nullptr));
+         reinterpret_cast<LPARAM>(oldHandle));
 }
 
 // When the active window goes away or hides, NT activates its owner when it can take
@@ -510,8 +522,9 @@ BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
     w->client = newClient;
 
     const bool clientMoved = newClient.left != oldClient.left || newClient.top != oldClient.top;
-    const bool clientSized = (newClient.right - newClient.left) != (oldClient.right - oldClient.left) ||
-                             (newClient.bottom - newClient.top) != (oldClient.bottom - oldClient.top);
+    const bool clientSized =
+        (newClient.right - newClient.left) != (oldClient.right - oldClient.left) ||
+        (newClient.bottom - newClient.top) != (oldClient.bottom - oldClient.top);
     if (!clientMoved)
         wp.flags |= kNoClientMove;
     if (!clientSized)
@@ -572,8 +585,11 @@ BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
                     InvalidateTree(w, nullptr, true, true);
                 } else {
                     // Only what the larger client area newly shows.
-                    RECT keep{0, 0, std::min(oldClient.right - oldClient.left, newClient.right - newClient.left),
-                              std::min(oldClient.bottom - oldClient.top, newClient.bottom - newClient.top)};
+                    RECT keep{0, 0,
+                              std::min(oldClient.right - oldClient.left,
+                                       newClient.right - newClient.left),
+                              std::min(oldClient.bottom - oldClient.top,
+                                       newClient.bottom - newClient.top)};
                     Region fresh;
                     fresh.Add(ClientArea(w));
                     fresh.Subtract(keep);
@@ -612,8 +628,7 @@ void MinMaximize(Window* w, int cmd, RECT& target) {
     case SW_SHOWMINNOACTIVE:
         w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
         // Parked off screen, as NT 4.0 does with its taskbar (SM_ARRANGE ARW_HIDE).
-        target = {-32000, -32000, -32000 + Metric(SM_CXMINIMIZED),
-                  -32000 + Metric(SM_CYMINIMIZED)};
+        target = {-32000, -32000, -32000 + Metric(SM_CXMINIMIZED), -32000 + Metric(SM_CYMINIMIZED)};
         break;
     case SW_SHOWMAXIMIZED:
         w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
@@ -667,9 +682,9 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style, wc->lpfnWndProc, wc->cbClsExtra,
-                   wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor, wc->hbrBackground,
-                   wc->lpszMenuName, wc->lpszClassName, nullptr};
+    WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                   wc->cbWndExtra,      wc->hInstance,    wc->hIcon,         wc->hCursor,
+                   wc->hbrBackground,   wc->lpszMenuName, wc->lpszClassName, nullptr};
     return RegisterClassExA(&ex);
 }
 
@@ -723,8 +738,8 @@ BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA w
     ex.cbSize = sizeof ex;
     if (!GetClassInfoExA(hInstance, lpClassName, &ex))
         return FALSE;
-    *wc = {ex.style, ex.lpfnWndProc, ex.cbClsExtra, ex.cbWndExtra, ex.hInstance, ex.hIcon,
-           ex.hCursor, ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+    *wc = {ex.style, ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
+           ex.hIcon, ex.hCursor,     ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
     return TRUE;
 }
 
@@ -747,10 +762,14 @@ DWORD WINAPI GetClassLongA(HWND hWnd, int nIndex) {
     if (!w)
         return 0;
     switch (nIndex) {
-    case GCL_STYLE: return w->cls->style;
-    case GCL_CBWNDEXTRA: return static_cast<DWORD>(w->cls->wndExtra);
-    case GCL_CBCLSEXTRA: return static_cast<DWORD>(w->cls->clsExtra);
-    case GCW_ATOM: return w->cls->atom;
+    case GCL_STYLE:
+        return w->cls->style;
+    case GCL_CBWNDEXTRA:
+        return static_cast<DWORD>(w->cls->wndExtra);
+    case GCL_CBCLSEXTRA:
+        return static_cast<DWORD>(w->cls->clsExtra);
+    case GCW_ATOM:
+        return w->cls->atom;
     default:
         // Handles and pointers do not fit a DWORD in a 64-bit process.
         ::SetLastError(ERROR_INVALID_INDEX);
@@ -765,9 +784,9 @@ DWORD WINAPI GetClassLongA(HWND hWnd, int nIndex) {
 // parent of a child without WS_EX_NOPARENTNOTIFY; then, for WS_VISIBLE, ShowWindow (which
 // sends WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, activation of a top-level window, and
 // WM_WINDOWPOSCHANGED). An overlapped window always gets a caption and WS_CLIPSIBLINGS.
-HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
-                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
-                            HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                            int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                            HINSTANCE hInstance, LPVOID lpParam) {
     State& s = S();
     if (!lpClassName) {
         ::SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -841,8 +860,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     w->rect = {X, Y, X + nWidth, Y + nHeight};
     w->client = w->rect;
     s.windows.emplace(w->hwnd, std::move(owned));
-    LinkAfter(w, (style & WS_CHILD) && !parent->children.empty() ? parent->children.back()
-                                                                 : nullptr);
+    LinkAfter(w,
+              (style & WS_CHILD) && !parent->children.empty() ? parent->children.back() : nullptr);
     if (style & WS_CHILD) {
         // Children go to the bottom of their siblings: GW_CHILD is the first created.
         Unlink(w);
@@ -855,15 +874,28 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         Send(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
         if (!Find(hwnd))
             return nullptr;
-        nWidth = std::clamp<int>(nWidth, std::min<int>(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x), mmi.ptMaxTrackSize.x);
-        nHeight = std::clamp<int>(nHeight, std::min<int>(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y), mmi.ptMaxTrackSize.y);
+        nWidth = std::clamp<int>(nWidth, std::min<int>(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x),
+                                 mmi.ptMaxTrackSize.x);
+        nHeight =
+            std::clamp<int>(nHeight, std::min<int>(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y),
+                            mmi.ptMaxTrackSize.y);
         w->rect = {X, Y, X + nWidth, Y + nHeight};
         w->client = w->rect;
     }
 
     std::string className = ClassKey(lpClassName);
-    CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X,
-                     static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
+    CREATESTRUCTA cs{lpParam,
+                     hInstance,
+                     hMenu,
+                     hWndParent,
+                     nHeight,
+                     nWidth,
+                     Y,
+                     X,
+                     static_cast<LONG>(dwStyle),
+                     lpWindowName,
+                     lpClassName,
+                     dwExStyle};
     auto fail = [hwnd]() -> HWND {
         if (Find(hwnd))
             DestroyWindow(hwnd);
@@ -974,12 +1006,18 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     for (HWND h : handles)
         if (Window* t = Find(h))
             Send(t, WM_DESTROY, 0, 0);
-    for (auto it = handles.rbegin(); it != handles.rend(); ++it)
-        if (Window* t = Find(*it)) {
+    // WM_NCDESTROY goes to each window after its children have had theirs.
+    std::vector<Window*> post;
+    PostOrder(w, post);
+    std::vector<HWND> postHandles;
+    for (Window* t : post)
+        postHandles.push_back(t->hwnd);
+    for (HWND h : postHandles)
+        if (Window* t = Find(h)) {
             t->ncDestroyed = true;
             Send(t, WM_NCDESTROY, 0, 0);
         }
-    for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+    for (auto it = postHandles.begin(); it != postHandles.end(); ++it) {
         Window* t = Find(*it);
         if (!t)
             continue;
@@ -1085,7 +1123,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         }
         break;
     case SW_SHOW:
-        flags = (flags | SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE) & ~(SWP_NOACTIVATE | SWP_NOZORDER);
+        flags =
+            (flags | SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE) & ~(SWP_NOACTIVATE | SWP_NOZORDER);
         break;
     default: // SW_SHOWNORMAL, SW_RESTORE, SW_SHOWDEFAULT
         if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
@@ -1151,8 +1190,10 @@ BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {
     }
     p->flags = 0;
     const bool iconic = w->style & WS_MINIMIZE, zoomed = w->style & WS_MAXIMIZE;
-    p->showCmd = !w->IsVisible() ? SW_HIDE : iconic ? SW_SHOWMINIMIZED : zoomed ? SW_SHOWMAXIMIZED
-                                                                                : SW_SHOWNORMAL;
+    p->showCmd = !w->IsVisible() ? SW_HIDE
+                 : iconic        ? SW_SHOWMINIMIZED
+                 : zoomed        ? SW_SHOWMAXIMIZED
+                                 : SW_SHOWNORMAL;
     p->ptMinPosition = {-1, -1};
     p->ptMaxPosition = {-1, -1};
     p->rcNormalPosition = (iconic || zoomed) ? w->normal : w->rect;
@@ -1228,10 +1269,14 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
     auto& sib = w->parent->children;
     auto it = std::find(sib.begin(), sib.end(), w);
     switch (uCmd) {
-    case GW_HWNDFIRST: return sib.front()->hwnd;
-    case GW_HWNDLAST: return sib.back()->hwnd;
-    case GW_HWNDNEXT: return it + 1 < sib.end() ? (*(it + 1))->hwnd : nullptr;
-    default: return it > sib.begin() ? (*(it - 1))->hwnd : nullptr;
+    case GW_HWNDFIRST:
+        return sib.front()->hwnd;
+    case GW_HWNDLAST:
+        return sib.back()->hwnd;
+    case GW_HWNDNEXT:
+        return it + 1 < sib.end() ? (*(it + 1))->hwnd : nullptr;
+    default:
+        return it > sib.begin() ? (*(it - 1))->hwnd : nullptr;
     }
 }
 
@@ -1319,9 +1364,10 @@ HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT Point) {
     return ChildWindowFromPointEx(hWndParent, Point, CWP_ALL);
 }
 
+// Over no window of the program the point is on the desktop.
 HWND WINAPI WindowFromPoint(POINT Point) {
     Window* w = VisibleHitWindow(S().desktop, Point, true);
-    return w ? w->hwnd : nullptr;
+    return w ? w->hwnd : S().desktop->hwnd;
 }
 
 HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
@@ -1342,7 +1388,8 @@ BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
     Window* w = Check(hWnd);
     if (!w)
         return FALSE;
-    return static_cast<BOOL>(Send(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : "")));
+    return static_cast<BOOL>(
+        Send(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : "")));
 }
 
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
@@ -1351,7 +1398,8 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
         lpString[0] = '\0';
     if (!w || !lpString || nMaxCount <= 0)
         return 0;
-    return static_cast<int>(Send(w, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
+    return static_cast<int>(
+        Send(w, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
 }
 
 int WINAPI GetWindowTextLengthA(HWND hWnd) {
@@ -1533,16 +1581,24 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
         return v;
     }
     switch (nIndex) {
-    case GWL_STYLE: return static_cast<LONG>(w->style);
-    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
-    case GWLP_ID: return w->id;
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWL_STYLE:
+        return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE:
+        return static_cast<LONG>(w->exStyle);
+    case GWLP_ID:
+        return w->id;
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(w->instance);
     case GWLP_HWNDPARENT:
         return reinterpret_cast<LONG_PTR>(w->IsChild() ? (w->parent ? w->parent->hwnd : nullptr)
                                                        : (w->owner ? w->owner->hwnd : nullptr));
-    case GWLP_USERDATA: return w->userData;
-    default: ::SetLastError(ERROR_INVALID_INDEX); return 0;
+    case GWLP_USERDATA:
+        return w->userData;
+    default:
+        ::SetLastError(ERROR_INVALID_INDEX);
+        return 0;
     }
 }
 
@@ -1576,7 +1632,10 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         Send(w, WM_STYLECHANGED, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&ss));
         break;
     }
-    case GWLP_ID: old = w->id; w->id = dwNewLong; break;
+    case GWLP_ID:
+        old = w->id;
+        w->id = dwNewLong;
+        break;
     case GWLP_WNDPROC:
         old = reinterpret_cast<LONG_PTR>(w->proc);
         w->proc = reinterpret_cast<WNDPROC>(dwNewLong);
@@ -1585,14 +1644,19 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         old = reinterpret_cast<LONG_PTR>(w->instance);
         w->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
         break;
-    case GWLP_USERDATA: old = w->userData; w->userData = dwNewLong; break;
+    case GWLP_USERDATA:
+        old = w->userData;
+        w->userData = dwNewLong;
+        break;
     case GWLP_HWNDPARENT: {
         old = reinterpret_cast<LONG_PTR>(w->owner ? w->owner->hwnd : nullptr);
         if (!w->IsChild())
             w->owner = Find(reinterpret_cast<HWND>(dwNewLong));
         break;
     }
-    default: ::SetLastError(ERROR_INVALID_INDEX); return 0;
+    default:
+        ::SetLastError(ERROR_INVALID_INDEX);
+        return 0;
     }
     ::SetLastError(0);
     return old;
@@ -1694,7 +1758,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (!(wp->flags & kNoClientMove))
             Send(w, WM_MOVE, 0, MAKELPARAM(w->client.left, w->client.top));
         if (!(wp->flags & kNoClientSize)) {
-            const WPARAM how = (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
+            const WPARAM how = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
                                : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
                                                           : SIZE_RESTORED;
             Send(w, WM_SIZE, how,
@@ -1722,11 +1786,20 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: Send(w, WM_CLOSE, 0, 0); return 0;
-        case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(hWnd, SW_MAXIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); return 0;
-        default: return 0;
+        case SC_CLOSE:
+            Send(w, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(hWnd, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            ShowWindow(hWnd, SW_MAXIMIZE);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(hWnd, SW_RESTORE);
+            return 0;
+        default:
+            return 0;
         }
     case WM_SYSKEYDOWN:
         // Alt+F4 closes the top-level window, through WM_SYSCOMMAND.
@@ -1780,10 +1853,10 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSCROLLBAR:
         // The brush; the text and background colours are set on the context by the
         // drawing module.
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(
-            (Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX) ? COLOR_WINDOW
-            : Msg == WM_CTLCOLORSCROLLBAR                         ? COLOR_SCROLLBAR
-                                                                  : COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(
+            GetSysColorBrush((Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX) ? COLOR_WINDOW
+                             : Msg == WM_CTLCOLORSCROLLBAR                         ? COLOR_SCROLLBAR
+                                                           : COLOR_BTNFACE));
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN:
         return TRUE;

@@ -16,8 +16,8 @@ namespace fuzz {
 class Machine {
 public:
     Machine() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("wnsetup-fuzz-" + std::to_string(::getpid()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("wnsetup-fuzz-" + std::to_string(::getpid()));
         sim::CreateOptions options;
         options.force = true;
         sim::CreateMachine(dir_, options);
@@ -32,8 +32,8 @@ public:
     }
     // Writes bytes to a Windows path through the simulated calls.
     void Write(const char* path, const std::uint8_t* data, std::size_t size) {
-        HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               NULL);
+        HANDLE h =
+            CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
         DWORD written = 0;
         if (size > 0)
             WriteFile(h, data, static_cast<DWORD>(size), &written, NULL);

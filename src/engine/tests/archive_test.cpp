@@ -51,8 +51,8 @@ struct Entry {
     DWORD method = MULTIFILE_METHOD_STORED;
     std::string stored; // filled from data unless set
     bool storedSet = false;
-    bool checksum = true; // the right checksum; false writes 0
-    DWORD checksumValue = 0; // used when nonzero
+    bool checksum = true;       // the right checksum; false writes 0
+    DWORD checksumValue = 0;    // used when nonzero
     DWORD modified = 836222400; // 1996-07-01 12:00 UTC
     WORD attributes = 0x21;
     WORD continued = 0;
@@ -76,14 +76,14 @@ struct Entry {
         h.dwModified = modified;
         std::memcpy(h.szSourceName, name.data(), std::min<std::size_t>(name.size(), 260));
         const std::string s = Stored();
-        h.dwUnpackedSize = unpackedSize >= 0 ? static_cast<DWORD>(unpackedSize)
-                                             : static_cast<DWORD>(data.size());
+        h.dwUnpackedSize =
+            unpackedSize >= 0 ? static_cast<DWORD>(unpackedSize) : static_cast<DWORD>(data.size());
         h.dwStoredSize =
             storedSize >= 0 ? static_cast<DWORD>(storedSize) : static_cast<DWORD>(s.size());
-        h.dwChecksum = checksumValue != 0 ? checksumValue
-                       : checksum ? MultiFileChecksumBytewise(0, data.data(),
-                                                              static_cast<UINT>(data.size()))
-                                  : 0;
+        h.dwChecksum =
+            checksumValue != 0 ? checksumValue
+            : checksum ? MultiFileChecksumBytewise(0, data.data(), static_cast<UINT>(data.size()))
+                       : 0;
         h.dwMethod = method;
         h.nDestination = 0;
         h.wAttributes = attributes;
@@ -196,6 +196,19 @@ std::string Outcome(const std::function<void()>& run) {
     }
 }
 
+std::vector<std::string> Listing(const char* pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(pattern, &data);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(data.cFileName);
+    while (FindNextFileA(h, &data));
+    FindClose(h);
+    return names;
+}
+
 const std::string kEndOfFile = "CFileException " + std::to_string(CFileException::endOfFile);
 
 TEST_F(ArchiveTest, ExtractsBothMethodsAtBlockEdges) {
@@ -261,8 +274,8 @@ TEST_F(ArchiveTest, EmptyMembers) {
     WriteVolumes(Volumes({stored, zlibStream, zlibNothing, last}));
 
     CInstallItem item(&site_);
-    EXPECT_EQ(ExtractAll(item), (std::vector<std::string>{"STORED.TXT", "STREAM.TXT",
-                                                          "NOTHING.TXT", "LAST.TXT"}));
+    EXPECT_EQ(ExtractAll(item),
+              (std::vector<std::string>{"STORED.TXT", "STREAM.TXT", "NOTHING.TXT", "LAST.TXT"}));
     for (const char* name : {"STORED.TXT", "STREAM.TXT", "NOTHING.TXT"}) {
         EXPECT_EQ(Out(name), "") << name;
         CFileStatus status;
@@ -282,17 +295,20 @@ TEST_F(ArchiveTest, MembersSpanVolumes) {
         std::vector<std::size_t> cuts; // offsets in the entry stream
         std::vector<std::string> prompts;
     } cases[] = {
-        {"stored over two", MULTIFILE_METHOD_STORED, 10000, {346 + 5000},
-         {"DATA.AR2@2"}},
+        {"stored over two", MULTIFILE_METHOD_STORED, 10000, {346 + 5000}, {"DATA.AR2@2"}},
         {"zlib over two", MULTIFILE_METHOD_ZLIB, 100000, {346 + 9000}, {"DATA.AR2@2"}},
-        {"stored over three", MULTIFILE_METHOD_STORED, 20000, {346 + 4096, 346 + 12000},
+        {"stored over three",
+         MULTIFILE_METHOD_STORED,
+         20000,
+         {346 + 4096, 346 + 12000},
          {"DATA.AR2@2", "DATA.AR3@3"}},
-        {"zlib over three", MULTIFILE_METHOD_ZLIB, 200000, {346 + 100, 346 + 20000},
+        {"zlib over three",
+         MULTIFILE_METHOD_ZLIB,
+         200000,
+         {346 + 100, 346 + 20000},
          {"DATA.AR2@2", "DATA.AR3@3"}},
-        {"right after the entry header", MULTIFILE_METHOD_STORED, 5000, {346},
-         {"DATA.AR2@2"}},
-        {"zlib right after the entry header", MULTIFILE_METHOD_ZLIB, 50000, {346},
-         {"DATA.AR2@2"}},
+        {"right after the entry header", MULTIFILE_METHOD_STORED, 5000, {346}, {"DATA.AR2@2"}},
+        {"zlib right after the entry header", MULTIFILE_METHOD_ZLIB, 50000, {346}, {"DATA.AR2@2"}},
     };
     for (const Case& c : cases) {
         Entry e;
@@ -306,11 +322,11 @@ TEST_F(ArchiveTest, MembersSpanVolumes) {
 
         FolderSite site("C:\\ARC\\");
         CInstallItem item(&site);
-        EXPECT_EQ(Outcome([&] {
-                      EXPECT_EQ(ExtractAll(item),
-                                (std::vector<std::string>{"FILE.TXT", "NEXT.TXT"}));
-                  }),
-                  "ok")
+        EXPECT_EQ(
+            Outcome([&] {
+                EXPECT_EQ(ExtractAll(item), (std::vector<std::string>{"FILE.TXT", "NEXT.TXT"}));
+            }),
+            "ok")
             << c.name;
         EXPECT_EQ(Out("FILE.TXT"), e.data) << c.name;
         EXPECT_EQ(Out("NEXT.TXT"), "next") << c.name;
@@ -461,24 +477,20 @@ TEST_F(ArchiveTest, DamagedArchives) {
         {"volume of 7 bytes", "mflh\0\0\0", kEndOfFile},
         {"wrong volume magic", VolumeHeader("MFLH") + stored([](Entry&) {}).substr(8),
          "CMultiFileException 2"},
-        {"wrong entry magic", stored([](Entry& e) { e.magic = "mfeN"; }),
-         "CMultiFileException 3"},
+        {"wrong entry magic", stored([](Entry& e) { e.magic = "mfeN"; }), "CMultiFileException 3"},
         {"name with dot-dot", stored([](Entry& e) { e.name = "DIR\\.."; }),
          "CMultiFileException 3"},
         {"name of one dot", stored([](Entry& e) { e.name = "."; }), "CMultiFileException 3"},
         {"name ending in a backslash", stored([](Entry& e) { e.name = "DIR\\"; }),
          "CMultiFileException 3"},
         {"empty name", stored([](Entry& e) { e.name = ""; }), "CMultiFileException 3"},
-        {"name with a star", stored([](Entry& e) { e.name = "A*.TXT"; }),
-         "CMultiFileException 3"},
+        {"name with a star", stored([](Entry& e) { e.name = "A*.TXT"; }), "CMultiFileException 3"},
         {"name with a control character", stored([](Entry& e) { e.name = "A\x01.TXT"; }),
          "CMultiFileException 3"},
         {"name ending in a dot", stored([](Entry& e) { e.name = "FILE."; }),
          "CMultiFileException 3"},
-        {"device name", stored([](Entry& e) { e.name = "DIR\\nul.txt"; }),
-         "CMultiFileException 3"},
-        {"device name COM1", stored([](Entry& e) { e.name = "COM1"; }),
-         "CMultiFileException 3"},
+        {"device name", stored([](Entry& e) { e.name = "DIR\\nul.txt"; }), "CMultiFileException 3"},
+        {"device name COM1", stored([](Entry& e) { e.name = "COM1"; }), "CMultiFileException 3"},
         {"260 characters, no zero, no folder", stored([](Entry& e) { e.name.assign(260, 'n'); }),
          "CMultiFileException 3"},
         {"stored size past the end", stored([](Entry& e) { e.storedSize = 0x7FFFFFFF; }),
@@ -494,27 +506,25 @@ TEST_F(ArchiveTest, DamagedArchives) {
          "CZLibException 3"},
         {"zlib unpacked size 4 GB", zlib([](Entry& e) { e.unpackedSize = 0xFFFFFFFF; }),
          "CZLibException 3"},
-        {"zlib data damaged",
-         zlib([&](Entry& e) {
+        {"zlib data damaged", zlib([&](Entry& e) {
              e.stored = Deflate(text);
              e.stored[e.stored.size() / 2] ^= 0x55;
              e.storedSet = true;
          }),
          "CZLibException 3"},
-        {"zlib check value damaged",
-         zlib([&](Entry& e) {
+        {"zlib check value damaged", zlib([&](Entry& e) {
              e.stored = Deflate(text);
              e.stored.back() ^= 1;
              e.storedSet = true;
          }),
          "CZLibException 3"},
-        {"not zlib at all",
-         zlib([&](Entry& e) {
+        {"not zlib at all", zlib([&](Entry& e) {
              e.stored = text;
              e.storedSet = true;
          }),
          "CZLibException 3"},
     };
+    const std::vector<std::string> rootBefore = Listing("C:\\*.*");
     for (const Case& c : cases) {
         WriteVolumes({c.volume});
         CInstallItem item(&site_);
@@ -522,16 +532,9 @@ TEST_F(ArchiveTest, DamagedArchives) {
         EXPECT_FALSE(GetLastArchiveDamage().IsEmpty()) << c.name;
         DeleteFileA("C:\\OUT\\FILE.TXT");
     }
-    // Nothing but the member's own file was ever made.
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA("C:\\*.*", &data);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    std::vector<std::string> root;
-    do
-        root.push_back(data.cFileName);
-    while (FindNextFileA(h, &data));
-    FindClose(h);
-    EXPECT_EQ(root, (std::vector<std::string>{"ARC", "OUT", "Program Files", "TEMP", "WINNT"}));
+    // Nothing but the member's own file (deleted after each case) was ever made.
+    EXPECT_EQ(Listing("C:\\*.*"), rootBefore);
+    EXPECT_EQ(Listing("C:\\OUT\\*.*"), (std::vector<std::string>{".", ".."}));
 }
 
 TEST_F(ArchiveTest, NamesWithFoldersGiveTheirLastComponent) {
@@ -623,9 +626,8 @@ TEST_F(ArchiveTest, DiskFullEndsInDiskFullException) {
     Entry e;
     e.data = Pattern(100000);
     WriteVolumes(Volumes({e}));
-    sim::testing::EditMachineIni(machine_, [](sim::IniFile& ini) {
-        ini.Set("drives", "C", "fixed,4096,2147483648,65536");
-    });
+    sim::testing::EditMachineIni(
+        machine_, [](sim::IniFile& ini) { ini.Set("drives", "C", "fixed,4096,2147483648,65536"); });
     CInstallItem item(&site_);
     EXPECT_EQ(Outcome([&] { ExtractAll(item); }),
               "CFileException " + std::to_string(CFileException::diskFull));

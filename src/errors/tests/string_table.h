@@ -23,8 +23,8 @@ inline void RegisterStringTable(const std::map<unsigned, std::string>& strings) 
     std::vector<sim::Resource> resources;
     for (const auto& [blockId, texts] : blocks) {
         sim::Resource r;
-        r.type = sim::ResourceId::Number(static_cast<std::uint16_t>(
-            reinterpret_cast<ULONG_PTR>(RT_STRING)));
+        r.type = sim::ResourceId::Number(
+            static_cast<std::uint16_t>(reinterpret_cast<ULONG_PTR>(RT_STRING)));
         r.name = sim::ResourceId::Number(static_cast<std::uint16_t>(blockId));
         for (const std::string& text : texts) {
             // The test texts are ASCII, so each byte is one UTF-16 character.

@@ -94,7 +94,8 @@ protected:
     // reader into C:\OUT; returns the names.
     std::vector<std::string> ReadBack(FolderSite& site) {
         for (const auto& entry : fs::directory_iterator(host_ / "out"))
-            fs::copy_file(entry.path(), machine_.HostPath("C:\\ARC\\" + entry.path().filename().string()),
+            fs::copy_file(entry.path(),
+                          machine_.HostPath("C:\\ARC\\" + entry.path().filename().string()),
                           fs::copy_options::overwrite_existing);
         CInstallItem item(&site);
         item.OpenArchive("C:\\ARC\\DATA.AR1");
@@ -143,8 +144,8 @@ TEST_F(MfarcTest, ThirtyTwoMegabytesOverThreeVolumes) {
             ASSERT_EQ(Mfarc("pack " + Arc() + " --method zlib " + file).status, 0);
             volume = std::to_string(fs::file_size(Arc()) / 3 + 1000);
         }
-        const Result packed =
-            Mfarc("pack " + Arc() + " --volume-size " + volume + " --method " + method + " " + file);
+        const Result packed = Mfarc("pack " + Arc() + " --volume-size " + volume + " --method " +
+                                    method + " " + file);
         ASSERT_EQ(packed.status, 0) << packed.output;
         EXPECT_TRUE(fs::exists(Arc("DATA.AR3"))) << method;
         EXPECT_FALSE(fs::exists(Arc("DATA.AR4"))) << method;
@@ -200,7 +201,8 @@ TEST_F(MfarcTest, SpanningLayouts) {
 }
 
 TEST_F(MfarcTest, ListShowsEveryField) {
-    ASSERT_EQ(Mfarc("pack " + Arc() + " --dest -3 --attr RHA --time \"1996-07-01 12:00:00\" "
+    ASSERT_EQ(Mfarc("pack " + Arc() +
+                    " --dest -3 --attr RHA --time \"1996-07-01 12:00:00\" "
                     "--text \"kept text\" --method zlib " +
                     In("WNASPI32.DLL", Generated(10000, 1)) + " --method zlib " +
                     In("empty.txt", ""))
@@ -208,16 +210,16 @@ TEST_F(MfarcTest, ListShowsEveryField) {
               0);
     const Result listed = Mfarc("list " + Arc());
     ASSERT_EQ(listed.status, 0) << listed.output;
-    for (const char* line : {
-             "volume 1: DATA.AR1", "entry 1 in DATA.AR1 at offset 8", "  magic          mfen",
-             "  version        1", "  header length  346",
-             "  modified       836222400 (1996-07-01 12:00:00 UTC)",
-             "  source name    \"WNASPI32.DLL\"", "  unpacked size  10000",
-             "  method         4 (zlib)", "  destination    -3 (system folder)",
-             "  attributes     0x0023 (RHA)", "  continued      0", "  text           \"kept text\"",
-             // An empty file is stored, never an empty zlib stream.
-             "  source name    \"empty.txt\"", "  stored size    0", "  method         2 (stored)",
-             "  checksum       0x00000000 (not checked)"}) {
+    for (const char* line :
+         {"volume 1: DATA.AR1", "entry 1 in DATA.AR1 at offset 8", "  magic          mfen",
+          "  version        1", "  header length  346",
+          "  modified       836222400 (1996-07-01 12:00:00 UTC)",
+          "  source name    \"WNASPI32.DLL\"", "  unpacked size  10000",
+          "  method         4 (zlib)", "  destination    -3 (system folder)",
+          "  attributes     0x0023 (RHA)", "  continued      0", "  text           \"kept text\"",
+          // An empty file is stored, never an empty zlib stream.
+          "  source name    \"empty.txt\"", "  stored size    0", "  method         2 (stored)",
+          "  checksum       0x00000000 (not checked)"}) {
         EXPECT_NE(listed.output.find(line), std::string::npos) << line << " in\n" << listed.output;
     }
 }
@@ -255,7 +257,8 @@ TEST_F(MfarcTest, VerifyNamesTheDamage) {
         std::size_t offset; // of the byte flipped, from the end of the file
         std::string title;
     } cases[] = {
-        {"stored data", "stored", 100, "Archive file damaged (CRC Mismatch) (CMultiFileException 5)"},
+        {"stored data", "stored", 100,
+         "Archive file damaged (CRC Mismatch) (CMultiFileException 5)"},
         {"zlib data", "zlib", 2000, "Archive file damaged (data error). (CZLibException 3)"},
     };
     for (const Case& c : cases) {

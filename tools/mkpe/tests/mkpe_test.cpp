@@ -121,15 +121,16 @@ TEST_F(MkpeTest, PefileReadsWhatMkpeWrites) {
     const Case cases[] = {
         {1,
          "wnaspi32.dll",
-         "--file-version 4.60.0.1021 --company Adaptec --description \"ASPI for Win32\" "
+         "--file-version 4.60.0.1021 --company \"Peripheral Interface Group\" --description \"ASPI "
+         "for Win32\" "
          "--product \"ASPI Layer\" --string Comments=kept",
          {"machine=0x14c", "subsystem=2", "dll=True", "checksum=True", "entry=0x1000",
           "signature=0xfeef04bd", "file=0x4003c.0x3fd", "product=0x4003c.0x3fd", "type=2.0",
-          "040904B0:CompanyName=Adaptec", "040904B0:FileDescription=ASPI for Win32",
-          "040904B0:FileVersion=4.60.0.1021", "040904B0:InternalName=wnaspi32",
-          "040904B0:OriginalFilename=wnaspi32.dll", "040904B0:ProductName=ASPI Layer",
-          "040904B0:ProductVersion=4.60.0.1021", "040904B0:Comments=kept",
-          "Translation=0x0409 0x04b0"}},
+          "040904B0:CompanyName=Peripheral Interface Group",
+          "040904B0:FileDescription=ASPI for Win32", "040904B0:FileVersion=4.60.0.1021",
+          "040904B0:InternalName=wnaspi32", "040904B0:OriginalFilename=wnaspi32.dll",
+          "040904B0:ProductName=ASPI Layer", "040904B0:ProductVersion=4.60.0.1021",
+          "040904B0:Comments=kept", "Translation=0x0409 0x04b0"}},
         {2,
          "aspi32.sys",
          "--file-version 4.60 --product-version 4.0.1381.1 --driver-model aspi",

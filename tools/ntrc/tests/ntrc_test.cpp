@@ -164,6 +164,8 @@ TEST(NtrcDialog, ControlStatements) {
          0x58010000, 0, 5, "D", 0, 1, 2, 3, 4},
         {"AUTOCHECKBOX", "AUTOCHECKBOX \"C\", 14, 1, 2, 3, 4", 0x80, nullptr, 0x50010003, 0, 14,
          "C", 0, 1, 2, 3, 4},
+        {"AUTORADIOBUTTON", "AUTORADIOBUTTON \"A\", 24, 1, 2, 3, 4", 0x80, nullptr, 0x50010009, 0,
+         24, "A", 0, 1, 2, 3, 4},
         {"GROUPBOX", "GROUPBOX \"G\", 15, 1, 2, 3, 4", 0x80, nullptr, 0x50000007, 0, 15, "G", 0, 1,
          2, 3, 4},
         {"EDITTEXT", "EDITTEXT 16, 1, 2, 3, 4", 0x81, nullptr, 0x50810000, 0, 16, "", 0, 1, 2, 3,

@@ -1,6 +1,6 @@
 // The Reg* calls: keys, values, enumeration, access, deletion rules and what registry.reg
 // holds afterwards.
-#include "sim/advapi/registry_store.h"
+#include "sim/kernel/registry_store.h"
 #include "sim/testing/machine_fixture.h"
 #include "win32/win32.h"
 
@@ -73,6 +73,11 @@ TEST_F(RegistryTest, CreateOpenAndDisposition) {
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\New", &h), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
     EXPECT_TRUE(registry::KeyExists("HKEY_CURRENT_USER\\Software\\New"));
+    // Volatile keys are not kept by the stand-in: refused rather than kept for good.
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Volatile", 0, nullptr,
+                              REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(registry::KeyExists("HKLM\\SOFTWARE\\Volatile"));
 }
 
 TEST_F(RegistryTest, OpenAndCreateErrors) {

@@ -46,6 +46,8 @@ void PressEnter();
 void PressEscape();
 void PressTab(bool shift = false);
 void PressAltF4();
+// Alt and a letter: a dialog's mnemonic.
+void PressMnemonic(char letter);
 // Types characters: each becomes WM_KEYDOWN, WM_CHAR (through TranslateMessage), WM_KEYUP.
 void TypeText(std::string_view text);
 // A left click at a screen point: WM_LBUTTONDOWN and WM_LBUTTONUP (or the WM_NC forms).

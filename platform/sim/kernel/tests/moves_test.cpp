@@ -1,6 +1,8 @@
 // MoveFileExA on NT and on Windows 95, the delayed moves it records, and what a restart
 // does with them and with wininit.ini.
 #include "sim/kernel/machine.h"
+#include "sim/kernel/pending.h"
+#include "sim/kernel/registry_store.h"
 #include "sim/kernel/tests/test_util.h"
 #include "sim/restart.h"
 
@@ -12,8 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Pending(const ScopedMachine& machine) {
-    return ReadHostFile(machine.dir() / "pending-renames.txt");
+// The strings of PendingFileRenameOperations, each followed by CR LF.
+std::string Pending(const ScopedMachine&) {
+    std::string text;
+    for (const std::string& s : pending::Load())
+        text += s + "\r\n";
+    return text;
 }
 
 DWORD FreeClusters(const char* root) {
@@ -160,6 +166,22 @@ TEST(MoveFileExDelayTest, RecordsWhatNtRecords) {
     }
 }
 
+TEST(MoveFileExDelayTest, ADeleteIsAnEmptyStringInsideTheValue) {
+    ScopedMachine machine;
+    ASSERT_TRUE(MoveFileExA("C:\\TEMP\\old.dll", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+    ASSERT_TRUE(MoveFileExA("C:\\TEMP\\a.dll", "C:\\TEMP\\b.dll", MOVEFILE_DELAY_UNTIL_REBOOT));
+    const auto value = registry::GetValue(pending::kKey, pending::kValue);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->type, static_cast<DWORD>(REG_MULTI_SZ));
+    const std::string bytes(value->data.begin(), value->data.end());
+    static const char kExpected[] = "\\??\\C:\\TEMP\\old.dll\0\0\\??\\C:\\TEMP\\a.dll\0"
+                                    "\\??\\C:\\TEMP\\b.dll\0";
+    EXPECT_EQ(bytes, std::string(kExpected, sizeof kExpected)) << "pairs, then one more zero";
+    EXPECT_EQ(PendingOperations().size(), 2u) << "the move after the delete is not lost";
+    machine.Reattach();
+    EXPECT_EQ(PendingOperations().size(), 2u) << "registry.reg keeps it for the next process";
+}
+
 TEST(MoveFileExDelayTest, NeedsNeitherAnExistingNorAFreeSource) {
     ScopedMachine machine;
     MakeFile("C:\\TEMP\\held.dll", "x");
@@ -279,7 +301,7 @@ TEST(RestartTest, CarriesOutDelayedMovesInOrder) {
     EXPECT_EQ(GetFileAttributesA("C:\\TEMP\\empty"), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(ReadAll("C:\\TEMP\\c.txt"), "a") << "in order: a to b, then b to c";
     EXPECT_TRUE(PendingOperations().empty()) << "the list is forgotten";
-    EXPECT_FALSE(fs::exists(machine.dir() / "pending-renames.txt"));
+    EXPECT_FALSE(registry::GetValue(pending::kKey, pending::kValue)) << "the value is gone";
     EXPECT_TRUE(CurrentMachine().locks().empty()) << "no program holds a file";
     EXPECT_EQ(ReadHostFile(machine.dir() / "runtime.ini"), "");
     EXPECT_TRUE(DeleteFileA("C:\\WINNT\\system32\\x.dll"));

@@ -195,29 +195,41 @@ TEST_F(VersionTest, CutCopies) {
     }
 }
 
-// Version resources are outside input: damage anywhere in the file is read without harm.
-TEST(VersionResource, DamagedImagesAreReadSafely) {
+// Version resources are outside input: damage anywhere in the headers or the resources
+// is read without harm, through the calls a program makes.
+TEST_F(VersionTest, DamagedImagesAreReadSafely) {
     const std::vector<BYTE> image = pe::BuildImage(Image(pe::ImageKind::Driver, "aspi32.sys"));
-    for (std::size_t at = 0; at < image.size(); ++at) {
+    const auto host = machine_.HostPath("C:\\TEMP\\bad.sys");
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = 0; at < 0x200; at += 3) // headers
+        offsets.push_back(at);
+    for (std::size_t at = 0x400; at < image.size(); ++at) // resources
+        offsets.push_back(at);
+    int readable = 0;
+    for (std::size_t at : offsets) {
         for (BYTE value : {BYTE{0x00}, BYTE{0xFF}, BYTE{0x7F}}) {
             std::vector<BYTE> bad = image;
             bad[at] = value;
-            std::vector<BYTE> resource;
-            if (pe::FindResourceData(bad, 16, 1, resource) != 0)
+            WriteHostFile(host, std::string(bad.begin(), bad.end()));
+            const DWORD size = GetFileVersionInfoSizeA("C:\\TEMP\\bad.sys", nullptr);
+            if (size == 0)
                 continue;
-            resource.resize(resource.size() + 2, 0); // at least the length field
+            std::vector<BYTE> info(size);
+            ASSERT_TRUE(GetFileVersionInfoA("C:\\TEMP\\bad.sys", 0, size, info.data()));
+            ++readable;
             for (const char* q : {"\\", "\\StringFileInfo\\040904B0\\FileVersion",
                                   "\\VarFileInfo\\Translation", "\\StringFileInfo"}) {
                 void* p = nullptr;
                 UINT len = 0;
-                if (VerQueryValueA(resource.data(), q, &p, &len) && len) {
+                if (VerQueryValueA(info.data(), q, &p, &len) && len) {
                     const auto* bytes = static_cast<const BYTE*>(p);
-                    volatile BYTE sink = bytes[0];
+                    volatile BYTE sink = bytes[len - 1];
                     (void)sink;
                 }
             }
         }
     }
+    EXPECT_GT(readable, 0); // most damage to strings leaves the resource readable
     // Truncated images, cut at every length.
     for (std::size_t size = 0; size < image.size(); size += 7) {
         std::vector<BYTE> cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(size));

@@ -1,5 +1,5 @@
 // registry.reg's REGEDIT4 form, and the path interface other modules use.
-#include "sim/advapi/registry_store.h"
+#include "sim/kernel/registry_store.h"
 #include "sim/testing/machine_fixture.h"
 
 #include <string>

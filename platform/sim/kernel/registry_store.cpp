@@ -1,4 +1,4 @@
-#include "sim/advapi/registry_store.h"
+#include "sim/kernel/registry_store.h"
 
 #include "sim/kernel/charset.h"
 #include "sim/kernel/machine.h"

@@ -1,0 +1,234 @@
+// Shared pieces of the window system's tests: a fresh machine and window system per
+// test, a window class that records the messages it receives, a pump, a scripted input
+// source, and a builder for binary dialog templates.
+#pragma once
+
+#include "sim/resources.h"
+#include "sim/testing/machine_fixture.h"
+#include "sim/user.h"
+#include "win32/win32.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sim::user::testing {
+
+struct Recorded {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+};
+
+// Every message a "Recorder" window (or a recording dialog procedure) receives.
+inline std::vector<Recorded>& Log() {
+    static std::vector<Recorded> log;
+    return log;
+}
+
+// A hook a test may set to answer a message itself (return true to skip the default).
+inline std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)>& Answer() {
+    static std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)> f;
+    return f;
+}
+
+inline LRESULT CALLBACK RecorderProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    Log().push_back({h, m, wp, lp});
+    LRESULT r = 0;
+    if (Answer() && Answer()(h, m, wp, lp, r))
+        return r;
+    return DefWindowProcA(h, m, wp, lp);
+}
+
+inline INT_PTR CALLBACK RecordingDialogProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    Log().push_back({h, m, wp, lp});
+    LRESULT r = 0;
+    if (Answer() && Answer()(h, m, wp, lp, r))
+        return r;
+    return m == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+inline bool Same(const RECT& a, const RECT& b) {
+    return EqualRect(&a, &b) != FALSE;
+}
+
+// The messages of one window, in order; with `only`, just those.
+inline std::vector<UINT> MessagesOf(HWND h, const std::vector<UINT>& only = {}) {
+    std::vector<UINT> out;
+    for (const Recorded& r : Log())
+        if (r.hwnd == h &&
+            (only.empty() || std::find(only.begin(), only.end(), r.msg) != only.end()))
+            out.push_back(r.msg);
+    return out;
+}
+
+// The ids of the BN_CLICKED commands a window received.
+inline std::vector<int> CommandsOf(HWND h) {
+    std::vector<int> out;
+    for (const Recorded& r : Log())
+        if (r.hwnd == h && r.msg == WM_COMMAND && HIWORD(r.wp) == BN_CLICKED)
+            out.push_back(LOWORD(r.wp));
+    return out;
+}
+
+// Reads and dispatches everything queued, without ever waiting; dialogs get their keys.
+inline void Pump(HWND dialog = nullptr) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT)
+            break;
+        if (dialog && IsWindow(dialog) && IsDialogMessageA(dialog, &m))
+            continue;
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+// An input source that carries out one scripted step each time the program waits.
+class Script : public InputSource {
+public:
+    using Step = std::function<void()>;
+    explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {}
+    bool OnIdle() override {
+        ++idles;
+        if (next_ >= steps_.size())
+            return false;
+        steps_[next_++]();
+        return true;
+    }
+    std::size_t done() const { return next_; }
+    int idles = 0;
+
+private:
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+};
+
+class UserTest : public sim::testing::MachineTest {
+protected:
+    void SetUp() override {
+        ResetWindowSystem();
+        Log().clear();
+        Answer() = nullptr;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = RecorderProc;
+        wc.lpszClassName = "Recorder";
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+        ASSERT_NE(RegisterClassA(&wc), 0);
+    }
+    void TearDown() override {
+        Answer() = nullptr;
+        ResetWindowSystem();
+        RegisterResources({});
+    }
+    HWND Top(DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, DWORD ex = 0, int x = 10, int y = 20,
+             int cx = 300, int cy = 200, HWND owner = nullptr) {
+        return CreateWindowExA(ex, "Recorder", "top", style, x, y, cx, cy, owner, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    }
+    HWND Child(HWND parent, int id, DWORD style = WS_CHILD | WS_VISIBLE, int x = 0, int y = 0,
+               int cx = 50, int cy = 20, const char* cls = "Recorder", const char* text = "") {
+        return CreateWindowExA(0, cls, text, style, x, y, cx, cy, parent,
+                               reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
+                               GetModuleHandleA(nullptr), nullptr);
+    }
+};
+
+// Writes binary dialog templates (the classic DLGTEMPLATE form).
+class TemplateBuilder {
+public:
+    TemplateBuilder(DWORD style, short x, short y, short cx, short cy, const std::string& title,
+                    const std::string& font = "MS Sans Serif", WORD points = 8)
+        : style_(style) {
+        Dword(style);
+        Dword(0);
+        countAt_ = bytes_.size();
+        Word(0);
+        Word(static_cast<WORD>(x));
+        Word(static_cast<WORD>(y));
+        Word(static_cast<WORD>(cx));
+        Word(static_cast<WORD>(cy));
+        Word(0); // no menu
+        Word(0); // dialog class
+        Text(title);
+        if (style & DS_SETFONT) {
+            Word(points);
+            Text(font);
+        }
+    }
+    TemplateBuilder& Item(WORD atom, DWORD style, short x, short y, short cx, short cy, WORD id,
+                          const std::string& title, DWORD ex = 0) {
+        Align();
+        Dword(style | WS_CHILD);
+        Dword(ex);
+        Word(static_cast<WORD>(x));
+        Word(static_cast<WORD>(y));
+        Word(static_cast<WORD>(cx));
+        Word(static_cast<WORD>(cy));
+        Word(id);
+        Word(0xFFFF);
+        Word(atom);
+        Text(title);
+        Word(0);
+        ++count_;
+        bytes_[countAt_] = static_cast<BYTE>(count_);
+        return *this;
+    }
+    // An item of a class given by name.
+    TemplateBuilder& ItemNamed(const std::string& cls, DWORD style, short x, short y, short cx,
+                               short cy, WORD id, const std::string& title) {
+        Align();
+        Dword(style | WS_CHILD);
+        Dword(0);
+        Word(static_cast<WORD>(x));
+        Word(static_cast<WORD>(y));
+        Word(static_cast<WORD>(cx));
+        Word(static_cast<WORD>(cy));
+        Word(id);
+        Text(cls);
+        Text(title);
+        Word(0);
+        ++count_;
+        bytes_[countAt_] = static_cast<BYTE>(count_);
+        return *this;
+    }
+    std::vector<std::uint8_t> Bytes() const { return bytes_; }
+    LPCDLGTEMPLATEA Get() const { return reinterpret_cast<LPCDLGTEMPLATEA>(bytes_.data()); }
+
+private:
+    void Word(WORD w) {
+        bytes_.push_back(static_cast<BYTE>(w));
+        bytes_.push_back(static_cast<BYTE>(w >> 8));
+    }
+    void Dword(DWORD d) {
+        Word(static_cast<WORD>(d));
+        Word(static_cast<WORD>(d >> 16));
+    }
+    void Text(const std::string& s) {
+        for (char c : s)
+            Word(static_cast<BYTE>(c));
+        Word(0);
+    }
+    void Align() {
+        while (bytes_.size() % 4)
+            bytes_.push_back(0);
+    }
+    DWORD style_;
+    std::vector<std::uint8_t> bytes_;
+    std::size_t countAt_ = 0;
+    int count_ = 0;
+};
+
+// Registers templates as the program's RT_DIALOG resources.
+inline void
+RegisterDialogs(const std::vector<std::pair<WORD, std::vector<std::uint8_t>>>& dialogs) {
+    std::vector<Resource> rs;
+    for (const auto& [id, bytes] : dialogs)
+        rs.push_back({ResourceId::Number(5), ResourceId::Number(id), 0x0409, bytes});
+    RegisterResources(std::move(rs));
+}
+
+} // namespace sim::user::testing
