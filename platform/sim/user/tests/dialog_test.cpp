@@ -576,5 +576,21 @@ TEST_F(DialogDeathTest, AnInputSourceWithNothingLeftEndsTheProgram) {
         ::testing::ExitedWithCode(3), "dialog 101 \"Form\" with \"&Folder:\" \"C:\\\\ASPI\"");
 }
 
+class IdleForever : public InputSource {
+public:
+    bool OnIdle() override { return true; } // claims to act, gives nothing
+};
+
+TEST_F(DialogDeathTest, AnInputSourceThatGivesNothingEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            IdleForever idle;
+            SetInputSource(&idle);
+            MessageBoxA(nullptr, "Retry?", "Copy", MB_RETRYCANCEL);
+        },
+        ::testing::ExitedWithCode(3), "message box \"Copy\": \"Retry\\?\"");
+}
+
 } // namespace
 } // namespace sim::user::testing

@@ -576,6 +576,18 @@ TEST_F(WindowTest, WindowLongs) {
     EXPECT_EQ(CallWindowProcA(&RecorderProc, child, WM_GETTEXTLENGTH, 0, 0), 0);
 }
 
+TEST_F(WindowTest, StyleChangesReachTheFrameOnlyWithFrameChanged) {
+    const HWND h = Top(WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 100);
+    SetWindowLongA(h, GWL_STYLE, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+    RECT c;
+    GetClientRect(h, &c);
+    EXPECT_EQ(c.bottom, 100) << "not yet";
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    GetClientRect(h, &c);
+    EXPECT_EQ(c.bottom, 100 - 22 - 3);
+    EXPECT_EQ(c.right, 100 - 6);
+}
+
 TEST_F(WindowTest, TextCallsAndBuffers) {
     const HWND h = Top();
     ASSERT_TRUE(SetWindowTextA(h, "Setup"));
