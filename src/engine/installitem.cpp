@@ -1,7 +1,15 @@
 #include "engine/installitem.h"
 
-CInstallItem::CInstallItem(CInstallSite* pSite) : m_nDiskette(1), m_pSite(pSite) {
+CInstallItem::CInstallItem(CInstallSite* pSite)
+    : m_nDiskette(1), m_pSite(pSite), m_nType(0), m_nSize(0), m_nFileCount(0),
+      m_bContinues(FALSE), m_nDestination(-1), m_pGroup(NULL) {
     m_nBlockSize = 4096;
+}
+
+BOOL CInstallItem::GoesBefore(const CInstallItem* pOther) const {
+    if (m_nDiskette != pOther->m_nDiskette)
+        return m_nDiskette > pOther->m_nDiskette;
+    return m_bContinues && !pOther->m_bContinues;
 }
 
 void CInstallItem::OnBlockBoundary() {

@@ -12,6 +12,7 @@
 #include "engine/archive.h"
 #include "engine/pathname.h"
 
+class CGroup;
 class CInstallItem;
 
 // Implemented by the application object (CSetupApp).
@@ -40,8 +41,24 @@ public:
     // extracted, opens the next volume (next diskette) and returns FALSE.
     BOOL OnVolumeEnd() override;
 
+    // The list order (CInstallItemList::InsertByDiskette puts a new item in front of the
+    // first listed item for which this is TRUE with the new item as pOther): this item's
+    // diskette is higher, or the same and this item continues onto the next diskette
+    // while pOther does not.
+    BOOL GoesBefore(const CInstallItem* pOther) const;
+
     int m_nDiskette; // the diskette that holds the current volume
     CInstallSite* m_pSite;
+
+    // The entry of the group's file list (read by setupinfo's ReadGroupItems).
+    CString m_strName;   // the key: a plain file name on its diskette, checked when read
+    int m_nType;         // 0 plain file, 1 archive
+    LONG m_nSize;        // bytes (unpacked bytes of an archive)
+    int m_nFileCount;    // files in the archive
+    BOOL m_bContinues;   // the archive continues onto the next diskette
+    int m_nDestination;  // destination id of a plain file (16-bit value)
+    CString m_strText;   // kept, not used
+    CGroup* m_pGroup;    // the group whose file list holds the item; not owned
 };
 
 // The name of the volume after lpszFileName: its last character one higher. FALSE when

@@ -39,3 +39,17 @@ void CXException::LookupInTable(const XERRORENTRY* pTable, int nRows) {
         return;
     }
 }
+
+IMPLEMENT_DYNAMIC(CInstallProfileException, CXException)
+
+// 10 "Incomplete or missing profile." / 13, for every code.
+const XERRORENTRY CInstallProfileException::s_table[] = {
+    {-1, 10, 13},
+};
+
+CInstallProfileException::CInstallProfileException(int nCode) : CXException(nCode) {}
+
+void CInstallProfileException::LookupMessage() {
+    LookupInTable(s_table, sizeof(s_table) / sizeof(s_table[0]));
+    CXException::LookupMessage();
+}

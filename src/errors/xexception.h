@@ -52,3 +52,18 @@ protected:
 private:
     static const XERRORENTRY s_table[];
 };
+
+// The setup information file (or the installation record read in its place) is missing
+// or damaged: no destinations, or an entry that cannot be taken as it stands. Every
+// code gets 10 "Incomplete or missing profile." / 13; the readers throw code 0.
+class CInstallProfileException : public CXException {
+    DECLARE_DYNAMIC(CInstallProfileException)
+public:
+    explicit CInstallProfileException(int nCode);
+
+protected:
+    void LookupMessage() override;
+
+private:
+    static const XERRORENTRY s_table[];
+};

@@ -84,4 +84,21 @@ TEST_F(XExceptionTest, HeapExceptionsDeleteThemselves) {
     }
 }
 
+TEST_F(XExceptionTest, InstallProfileExceptionHasOneRowForEveryCode) {
+    wnsetup::testing::RegisterStringTable({{10, "Incomplete or missing profile."},
+                                           {13, "profile text"},
+                                           {24576, "An unkown error occured."},
+                                           {24577, "base text"}});
+    for (int nCode : {0, 1, -1}) {
+        CInstallProfileException e(nCode);
+        e.LoadMessageTexts();
+        EXPECT_STREQ(CXException::s_strErrorTitle, "Incomplete or missing profile.") << nCode;
+        EXPECT_STREQ(CXException::s_strErrorText, "profile text") << nCode;
+        EXPECT_EQ(e.m_nCode, nCode);
+    }
+    CInstallProfileException e(0);
+    EXPECT_TRUE(e.IsKindOf(RUNTIME_CLASS(CXException)));
+    EXPECT_STREQ(e.GetRuntimeClass()->m_lpszClassName, "CInstallProfileException");
+}
+
 } // namespace
