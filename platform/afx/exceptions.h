@@ -34,6 +34,11 @@ public:
     // terminated; nothing is written when nMaxError is 0. FALSE when there is none.
     virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext = NULL);
 
+    // Shows the description in a message box (AfxMessageBox), or the string nMessageID
+    // when there is none; the result is the box's answer. Part of the window layer
+    // (winapp.cpp).
+    virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);
+
     BOOL m_bAutoDelete;
 };
 

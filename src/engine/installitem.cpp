@@ -1,8 +1,8 @@
 #include "engine/installitem.h"
 
 CInstallItem::CInstallItem(CInstallSite* pSite)
-    : m_nDiskette(1), m_pSite(pSite), m_nType(0), m_nSize(0), m_nFileCount(0),
-      m_bContinues(FALSE), m_nDestination(-1), m_pGroup(NULL) {
+    : m_nDiskette(1), m_pSite(pSite), m_nType(0), m_nSize(0), m_nFileCount(0), m_bContinues(FALSE),
+      m_nDestination(-1), m_pGroup(NULL) {
     m_nBlockSize = 4096;
 }
 

@@ -51,14 +51,14 @@ public:
     CInstallSite* m_pSite;
 
     // The entry of the group's file list (read by setupinfo's ReadGroupItems).
-    CString m_strName;   // the key: a plain file name on its diskette, checked when read
-    int m_nType;         // 0 plain file, 1 archive
-    LONG m_nSize;        // bytes (unpacked bytes of an archive)
-    int m_nFileCount;    // files in the archive
-    BOOL m_bContinues;   // the archive continues onto the next diskette
-    int m_nDestination;  // destination id of a plain file (16-bit value)
-    CString m_strText;   // kept, not used
-    CGroup* m_pGroup;    // the group whose file list holds the item; not owned
+    CString m_strName;  // the key: a plain file name on its diskette, checked when read
+    int m_nType;        // 0 plain file, 1 archive
+    LONG m_nSize;       // bytes (unpacked bytes of an archive)
+    int m_nFileCount;   // files in the archive
+    BOOL m_bContinues;  // the archive continues onto the next diskette
+    int m_nDestination; // destination id of a plain file (16-bit value)
+    CString m_strText;  // kept, not used
+    CGroup* m_pGroup;   // the group whose file list holds the item; not owned
 };
 
 // The name of the volume after lpszFileName: its last character one higher. FALSE when

@@ -11,8 +11,8 @@ CProfileSetting::CProfileSetting() : m_bWriteOnDestroy(FALSE), m_bReadOnCreate(F
 
 CProfileSetting::CProfileSetting(LPCTSTR lpszSection, LPCTSTR lpszKey, const CPathName* pFile,
                                  BOOL bWriteOnDestroy, BOOL bReadOnCreate)
-    : m_bWriteOnDestroy(bWriteOnDestroy), m_bReadOnCreate(bReadOnCreate),
-      m_strSection(lpszSection), m_strKey(lpszKey) {
+    : m_bWriteOnDestroy(bWriteOnDestroy), m_bReadOnCreate(bReadOnCreate), m_strSection(lpszSection),
+      m_strKey(lpszKey) {
     if (pFile != NULL)
         m_filePath = *pFile;
 }
@@ -69,8 +69,8 @@ BOOL CProfileEntry::Read() {
     // 255 of the 256 bytes are offered, so at most 254 characters of a value arrive.
     char szValue[256];
     szValue[0] = '\0';
-    const DWORD nLength = GetPrivateProfileStringA(m_strSection, m_strKey, m_strValue, szValue,
-                                                   255, strFile);
+    const DWORD nLength =
+        GetPrivateProfileStringA(m_strSection, m_strKey, m_strValue, szValue, 255, strFile);
     szValue[255] = '\0';
     m_strValue = szValue;
     m_strLoaded = szValue;
@@ -188,8 +188,8 @@ BOOL GetField(CString& strField, LPCTSTR lpszValue, int nField, TCHAR chSeparato
         return FALSE;
     }
     LPCTSTR pEnd = strchr(pStart, chSeparator);
-    const int nLength = pEnd != NULL ? static_cast<int>(pEnd - pStart)
-                                     : static_cast<int>(strlen(pStart));
+    const int nLength =
+        pEnd != NULL ? static_cast<int>(pEnd - pStart) : static_cast<int>(strlen(pStart));
     strField = CString(pStart, nLength);
     return TRUE;
 }

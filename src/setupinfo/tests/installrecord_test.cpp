@@ -1,0 +1,184 @@
+// The installation record: what SaveInstallRecord writes and what the readers read back.
+#include "setupinfo/setupinfo.h"
+
+#include "errors/xexception.h"
+#include "setupinfo/tests/model_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using wnsetup::testing::ModelTest;
+
+class InstallRecordTest : public ModelTest {
+protected:
+    void Save() { SaveInstallRecord(Model(), CPathName(kRecord)); }
+};
+
+// Everything of the model that the record keeps, as comparable values.
+struct Snapshot {
+    std::map<int, std::tuple<std::string, int, std::string>> destinations;
+    std::map<std::string, std::tuple<std::string, std::string, int, int, int>> groups;
+    std::map<std::string, std::tuple<std::string, int, int, int, std::string, std::string,
+                                     std::string, std::string>>
+        programItems;
+
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const CDestinationMap& destinations, const CGroupMap& groups,
+              const CProgramItemMap& programItems) {
+    Snapshot s;
+    for (POSITION pos = destinations.GetStartPosition(); pos != NULL;) {
+        WORD wId = 0;
+        CObject* pObject = NULL;
+        destinations.GetNextAssoc(pos, wId, pObject);
+        const CDestination* p = static_cast<CDestination*>(pObject);
+        if (p->m_nId >= 0)
+            s.destinations[p->m_nId] = {(LPCTSTR)p->m_strName, p->m_nNumber,
+                                        (LPCTSTR)p->m_path.GetPath()};
+    }
+    for (POSITION pos = groups.GetStartPosition(); pos != NULL;) {
+        CString strKey;
+        CObject* pObject = NULL;
+        groups.GetNextAssoc(pos, strKey, pObject);
+        const CGroup* p = static_cast<CGroup*>(pObject);
+        s.groups[(LPCTSTR)strKey] = {(LPCTSTR)p->m_strName, (LPCTSTR)p->m_strDescription,
+                                     p->m_bMinimum, p->m_bTypical, p->m_bCustom};
+    }
+    for (POSITION pos = programItems.GetStartPosition(); pos != NULL;) {
+        CString strKey;
+        CObject* pObject = NULL;
+        programItems.GetNextAssoc(pos, strKey, pObject);
+        const CProgramItem* p = static_cast<CProgramItem*>(pObject);
+        s.programItems[(LPCTSTR)strKey] = {(LPCTSTR)p->m_strKey,
+                                           p->m_nIconIndex,
+                                           p->m_nNumber,
+                                           p->m_bMinimized,
+                                           (LPCTSTR)p->m_strName,
+                                           (LPCTSTR)p->m_strArguments,
+                                           (LPCTSTR)p->m_strWorkDir,
+                                           (LPCTSTR)p->m_path.GetPath()};
+    }
+    return s;
+}
+
+const char kSetupText[] =
+    "[destinations]\r\n"
+    "0=Application|3|C:\\Program Files\\Scanner\\\r\n"
+    "-3=|0|C:\\WINNT\\system32\\\r\n"
+    "5=Help|-7|C:\\Program Files\\Scanner\\Help\\\r\n"
+    "[groups]\r\n"
+    "Core=Core files|The ASPI layer|1|1|1\r\n"
+    "Docs=Documents||0|1|0\r\n"
+    "[targets]\r\n"
+    "scan.exe=2|1|1|Scanner|/fast|Bin|C:\\Program Files\\Scanner\\SCAN.EXE\r\n"
+    "help.hlp=0|0|0|Help|||C:\\Program Files\\Scanner\\Help\\HELP.HLP\r\n";
+
+TEST_F(InstallRecordTest, TheRecordReadsBackUnchanged) {
+    WriteSetupInfo(kSetupText);
+    Read();
+    const Snapshot before = Take(destinations_, groups_, programItems_);
+    Save();
+
+    Reset();
+    Read(kRecord);
+    const Snapshot after = Take(destinations_, groups_, programItems_);
+    EXPECT_EQ(after.destinations, before.destinations);
+    EXPECT_EQ(after.groups, before.groups);
+    EXPECT_EQ(after.programItems, before.programItems);
+    // The predefined system folder is not written: the removal has it from the system.
+    char szSystem[MAX_PATH];
+    GetSystemDirectoryA(szSystem, MAX_PATH);
+    EXPECT_EQ(std::string(destinations_.GetDestinationPath(DEST_SYSTEM)),
+              std::string(szSystem) + "\\");
+}
+
+TEST_F(InstallRecordTest, RecordLinesUseTheSetupInformationFormats) {
+    WriteSetupInfo("[destinations]\r\n0=Main|70000|C:\\APP\\\r\n"
+                   "[groups]\r\nG=Name|Desc|5|0|-1\r\n"
+                   "[targets]\r\nAPP.EXE=1|2|3|Item|-a|Work|C:\\APP\\APP.EXE\r\n");
+    Read();
+    Save();
+    const std::string expected = "[destinations]\r\n"
+                                 "0=Main|" +
+                                 std::to_string(static_cast<short>(70000 & 0xFFFF)) +
+                                 "|C:\\APP\\\r\n"
+                                 "\r\n"
+                                 "[groups]\r\n"
+                                 "G=Name|Desc|1|0|1\r\n"
+                                 "\r\n"
+                                 "[targets]\r\n"
+                                 "app.exe=1|2|1|Item|-a|Work|C:\\APP\\APP.EXE\r\n";
+    EXPECT_EQ(ReadRecord(), expected);
+}
+
+TEST_F(InstallRecordTest, OnlyNegativeDestinationsLeaveNoDestinationsSection) {
+    WriteSetupInfo("[destinations]\r\n-2=Win|0|C:\\WINNT\\\r\n-3=Sys|0|C:\\WINNT\\system32\\\r\n"
+                   "-4=Tmp|0|C:\\TEMP\\\r\n[groups]\r\nG=g|d|1|1|1\r\n");
+    Read();
+    Save();
+    const std::string record = ReadRecord();
+    EXPECT_EQ(record.find("[destinations]"), std::string::npos) << record;
+    EXPECT_NE(record.find("[groups]"), std::string::npos) << record;
+
+    Reset();
+    try {
+        Read(kRecord);
+        ADD_FAILURE() << "the removal's reading step went on";
+    } catch (CException* e) {
+        EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CInstallProfileException)));
+        e->Delete();
+    }
+}
+
+TEST_F(InstallRecordTest, ProgramItemsWithoutACommandPathAreNotSaved) {
+    WriteSetupInfo("[destinations]\r\n0=Main|0|C:\\APP\\\r\n"
+                   "[targets]\r\nDONE.EXE=0|0|0|Done|||C:\\APP\\DONE.EXE\r\n"
+                   "LATER.EXE=0|0|0|Not installed|||\r\n");
+    Read();
+    Save();
+    Reset();
+    Read(kRecord);
+    EXPECT_NE(programItems_.FindByFileName("done.exe"), nullptr);
+    EXPECT_EQ(programItems_.FindByFileName("later.exe"), nullptr);
+    EXPECT_EQ(programItems_.GetCount(), 1);
+}
+
+TEST_F(InstallRecordTest, EarlierKeysOfTheRecordStay) {
+    sim::testing::WriteHostFile(machine_.HostPath(kRecord),
+                                "[Core]\r\nOLD.DLL=-3|1|0\r\n"
+                                "[destinations]\r\n7=Earlier|0|C:\\OLD\\\r\n0=Was|0|C:\\WAS\\\r\n"
+                                "[Events]\r\n10:00:00:0001=event\r\n");
+    WriteSetupInfo("[destinations]\r\n0=Main|0|C:\\APP\\\r\n");
+    Read();
+    Save();
+    const std::string expected = "[Core]\r\nOLD.DLL=-3|1|0\r\n"
+                                 "[destinations]\r\n7=Earlier|0|C:\\OLD\\\r\n0=Main|0|C:\\APP\\\r\n"
+                                 "[Events]\r\n10:00:00:0001=event\r\n";
+    EXPECT_EQ(ReadRecord(), expected);
+}
+
+TEST_F(InstallRecordTest, LongValuesAreCutWhenWritten) {
+    const std::string name(200, 'n'), path(200, 'p');
+    destinations_.FindOrAdd(0)->m_strName = name.c_str();
+    destinations_.FindOrAdd(0)->m_path.SetPath(path.c_str());
+    CGroup* pGroup = new CGroup("G");
+    pGroup->m_strName = std::string(400, 'g').c_str();
+    pGroup->m_strDescription = std::string(400, 'd').c_str();
+    groups_.SetAt("G", pGroup);
+    Save();
+    const std::string record = ReadRecord();
+    const std::string destinationLine = "0=" + name + "|-1|" + path + "\r\n";
+    EXPECT_NE(record.find(destinationLine), std::string::npos);
+    // "%s|%s|%d|%d|%d" of 400 + 400 characters is cut to the 511 of the buffer.
+    const std::string groupLine =
+        "G=" + std::string(400, 'g') + "|" + std::string(110, 'd') + "\r\n";
+    EXPECT_NE(record.find(groupLine), std::string::npos) << record.substr(0, 300);
+}
+
+} // namespace
