@@ -58,9 +58,9 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_COMMAND(IDOK, OnOK)
-    ON_COMMAND(IDCANCEL, OnCancel)
-    ON_WM_CTLCOLOR()
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CDialog::CDialog() = default;
@@ -117,11 +117,10 @@ BOOL CDialog::CreateDlg(LPCTSTR lpszTemplateName, LPCDLGTEMPLATE lpTemplate, CWn
     bool bStillPending;
     {
         PendingDialog pending(this);
-        hWnd = lpTemplate != NULL
-                   ? ::CreateDialogIndirectParamA(AfxGetResourceHandle(), lpTemplate, hWndParent,
-                                                  AfxDlgProc, 0)
-                   : ::CreateDialogParamA(AfxGetResourceHandle(), lpszTemplateName, hWndParent,
-                                          AfxDlgProc, 0);
+        hWnd = lpTemplate != NULL ? ::CreateDialogIndirectParamA(AfxGetResourceHandle(), lpTemplate,
+                                                                 hWndParent, AfxDlgProc, 0)
+                                  : ::CreateDialogParamA(AfxGetResourceHandle(), lpszTemplateName,
+                                                         hWndParent, AfxDlgProc, 0);
         bStillPending = pending.StillPending();
     }
     if (bStillPending) {

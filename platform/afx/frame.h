@@ -21,8 +21,8 @@ public:
     // not part of the window system: lpszMenuName must be NULL. pContext is unused.
     virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName,
                         DWORD dwStyle = WS_OVERLAPPEDWINDOW, const RECT& rect = rectDefault,
-                        CWnd* pParentWnd = NULL, LPCTSTR lpszMenuName = NULL,
-                        DWORD dwExStyle = 0, void* pContext = NULL);
+                        CWnd* pParentWnd = NULL, LPCTSTR lpszMenuName = NULL, DWORD dwExStyle = 0,
+                        void* pContext = NULL);
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;

@@ -54,20 +54,20 @@ inline To AfxPmsgCast(From pfn) {
 // W CWnd*, h HBRUSH, d DWORD, p UINT_PTR).
 enum AfxSig {
     AfxSig_end = 0,
-    AfxSig_is,    // int (LPCREATESTRUCT)
-    AfxSig_vv,    // void ()
-    AfxSig_bv,    // BOOL ()
-    AfxSig_bD,    // BOOL (CDC*)
-    AfxSig_vW,    // void (CWnd*)
-    AfxSig_vwii,  // void (UINT, int, int)
-    AfxSig_vwWb,  // void (UINT, CWnd*, BOOL)
-    AfxSig_vbd,   // void (BOOL, DWORD)
-    AfxSig_vbw,   // void (BOOL, UINT)
-    AfxSig_vwl,   // void (UINT, LPARAM)
-    AfxSig_vp,    // void (UINT_PTR)
-    AfxSig_hDWw,  // HBRUSH (CDC*, CWnd*, UINT)
-    AfxSig_lwl,   // LRESULT (WPARAM, LPARAM)
-    AfxSigCmd_v,  // void () for a command or control notification
+    AfxSig_is,       // int (LPCREATESTRUCT)
+    AfxSig_vv,       // void ()
+    AfxSig_bv,       // BOOL ()
+    AfxSig_bD,       // BOOL (CDC*)
+    AfxSig_vW,       // void (CWnd*)
+    AfxSig_vwii,     // void (UINT, int, int)
+    AfxSig_vwWb,     // void (UINT, CWnd*, BOOL)
+    AfxSig_vbd,      // void (BOOL, DWORD)
+    AfxSig_vbw,      // void (BOOL, UINT)
+    AfxSig_vwl,      // void (UINT, LPARAM)
+    AfxSig_vp,       // void (UINT_PTR)
+    AfxSig_hDWw,     // HBRUSH (CDC*, CWnd*, UINT)
+    AfxSig_lwl,      // LRESULT (WPARAM, LPARAM)
+    AfxSigCmd_v,     // void () for a command or control notification
     AfxSigCmd_RANGE, // void (UINT) for a range of command ids
 };
 
@@ -111,7 +111,7 @@ protected:                                                                      
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define END_MESSAGE_MAP()                                                                          \
-    {0, 0, 0, 0, AfxSig_end, (AFX_PMSG)0}                                                          \
+    { 0, 0, 0, 0, AfxSig_end, (AFX_PMSG)0 }                                                        \
     }                                                                                              \
     ;                                                                                              \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};  \
@@ -125,17 +125,21 @@ protected:                                                                      
 // ---- Commands and control notifications ------------------------------------------------------
 
 #define ON_COMMAND(id, memberFxn)                                                                  \
-    {WM_COMMAND, CN_COMMAND, (WORD)(id), (WORD)(id), AfxSigCmd_v,                                  \
-     static_cast<AFX_PMSG>(&ThisClass::memberFxn)},
+    {WM_COMMAND, CN_COMMAND,  (WORD)(id),                                                          \
+     (WORD)(id), AfxSigCmd_v, static_cast<AFX_PMSG>(&ThisClass::memberFxn)},
 
 #define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                    \
-    {WM_COMMAND, CN_COMMAND, (WORD)(id), (WORD)(idLast), AfxSigCmd_RANGE,                          \
+    {WM_COMMAND,                                                                                   \
+     CN_COMMAND,                                                                                   \
+     (WORD)(id),                                                                                   \
+     (WORD)(idLast),                                                                               \
+     AfxSigCmd_RANGE,                                                                              \
      AfxPmsgCast<AFX_PMSG>(                                                                        \
          static_cast<void (AFX_MSG_CALL CCmdTarget::*)(UINT)>(&ThisClass::memberFxn))},
 
 #define ON_CONTROL(wNotifyCode, id, memberFxn)                                                     \
-    {WM_COMMAND, (WORD)(wNotifyCode), (WORD)(id), (WORD)(id), AfxSigCmd_v,                         \
-     static_cast<AFX_PMSG>(&ThisClass::memberFxn)},
+    {WM_COMMAND, (WORD)(wNotifyCode), (WORD)(id),                                                  \
+     (WORD)(id), AfxSigCmd_v,         static_cast<AFX_PMSG>(&ThisClass::memberFxn)},
 
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
@@ -146,53 +150,83 @@ protected:                                                                      
 // ---- Private and other messages -------------------------------------------------------------
 
 #define ON_MESSAGE(message, memberFxn)                                                             \
-    {(UINT)(message), 0, 0, 0, AfxSig_lwl,                                                         \
-     AFX_MSG_HANDLER(LRESULT (AFX_MSG_CALL CWnd::*)(WPARAM, LPARAM), memberFxn)},
+    {(UINT)(message),                                                                              \
+     0,                                                                                            \
+     0,                                                                                            \
+     0,                                                                                            \
+     AfxSig_lwl,                                                                                   \
+     AFX_MSG_HANDLER(LRESULT(AFX_MSG_CALL CWnd::*)(WPARAM, LPARAM), memberFxn)},
 
 // ---- Window messages ----------------------------------------------------------------------
 
 #define ON_WM_CREATE()                                                                             \
-    {WM_CREATE, 0, 0, 0, AfxSig_is,                                                                \
-     AFX_MSG_HANDLER(int (AFX_MSG_CALL CWnd::*)(LPCREATESTRUCT), OnCreate)},
+    {WM_CREATE, 0,         0,                                                                      \
+     0,         AfxSig_is, AFX_MSG_HANDLER(int(AFX_MSG_CALL CWnd::*)(LPCREATESTRUCT), OnCreate)},
 #define ON_WM_DESTROY()                                                                            \
-    {WM_DESTROY, 0, 0, 0, AfxSig_vv, AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(), OnDestroy)},
+    {WM_DESTROY, 0, 0, 0, AfxSig_vv, AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(), OnDestroy)},
 #define ON_WM_NCDESTROY()                                                                          \
-    {WM_NCDESTROY, 0, 0, 0, AfxSig_vv,                                                             \
-     AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(), OnNcDestroy)},
+    {WM_NCDESTROY, 0, 0, 0, AfxSig_vv, AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(), OnNcDestroy)},
 #define ON_WM_PAINT()                                                                              \
-    {WM_PAINT, 0, 0, 0, AfxSig_vv, AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(), OnPaint)},
+    {WM_PAINT, 0, 0, 0, AfxSig_vv, AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(), OnPaint)},
 #define ON_WM_CLOSE()                                                                              \
-    {WM_CLOSE, 0, 0, 0, AfxSig_vv, AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(), OnClose)},
+    {WM_CLOSE, 0, 0, 0, AfxSig_vv, AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(), OnClose)},
 #define ON_WM_SIZE()                                                                               \
-    {WM_SIZE, 0, 0, 0, AfxSig_vwii,                                                                \
-     AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(UINT, int, int), OnSize)},
+    {WM_SIZE, 0,           0,                                                                      \
+     0,       AfxSig_vwii, AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(UINT, int, int), OnSize)},
 #define ON_WM_ACTIVATE()                                                                           \
-    {WM_ACTIVATE, 0, 0, 0, AfxSig_vwWb,                                                            \
-     AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(UINT, CWnd*, BOOL), OnActivate)},
+    {WM_ACTIVATE, 0,                                                                               \
+     0,           0,                                                                               \
+     AfxSig_vwWb, AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(UINT, CWnd*, BOOL), OnActivate)},
 #define ON_WM_ACTIVATEAPP()                                                                        \
-    {WM_ACTIVATEAPP, 0, 0, 0, AfxSig_vbd,                                                          \
-     AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(BOOL, DWORD), OnActivateApp)},
+    {WM_ACTIVATEAPP,                                                                               \
+     0,                                                                                            \
+     0,                                                                                            \
+     0,                                                                                            \
+     AfxSig_vbd,                                                                                   \
+     AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(BOOL, DWORD), OnActivateApp)},
 #define ON_WM_SHOWWINDOW()                                                                         \
-    {WM_SHOWWINDOW, 0, 0, 0, AfxSig_vbw,                                                           \
-     AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(BOOL, UINT), OnShowWindow)},
+    {WM_SHOWWINDOW,                                                                                \
+     0,                                                                                            \
+     0,                                                                                            \
+     0,                                                                                            \
+     AfxSig_vbw,                                                                                   \
+     AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(BOOL, UINT), OnShowWindow)},
 #define ON_WM_SYSCOMMAND()                                                                         \
-    {WM_SYSCOMMAND, 0, 0, 0, AfxSig_vwl,                                                           \
-     AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(UINT, LPARAM), OnSysCommand)},
+    {WM_SYSCOMMAND,                                                                                \
+     0,                                                                                            \
+     0,                                                                                            \
+     0,                                                                                            \
+     AfxSig_vwl,                                                                                   \
+     AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(UINT, LPARAM), OnSysCommand)},
 #define ON_WM_SETFOCUS()                                                                           \
-    {WM_SETFOCUS, 0, 0, 0, AfxSig_vW, AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(CWnd*), OnSetFocus)},
+    {WM_SETFOCUS, 0,         0,                                                                    \
+     0,           AfxSig_vW, AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(CWnd*), OnSetFocus)},
 // The WM_CTLCOLORxxx messages of Win32 all reach OnCtlColor, with the CTLCOLOR_ kind.
 #define ON_WM_CTLCOLOR()                                                                           \
-    {WM_CTLCOLOR, 0, 0, 0, AfxSig_hDWw,                                                            \
-     AFX_MSG_HANDLER(HBRUSH (AFX_MSG_CALL CWnd::*)(CDC*, CWnd*, UINT), OnCtlColor)},
+    {WM_CTLCOLOR, 0,                                                                               \
+     0,           0,                                                                               \
+     AfxSig_hDWw, AFX_MSG_HANDLER(HBRUSH(AFX_MSG_CALL CWnd::*)(CDC*, CWnd*, UINT), OnCtlColor)},
 #define ON_WM_ERASEBKGND()                                                                         \
-    {WM_ERASEBKGND, 0, 0, 0, AfxSig_bD,                                                            \
-     AFX_MSG_HANDLER(BOOL (AFX_MSG_CALL CWnd::*)(CDC*), OnEraseBkgnd)},
+    {WM_ERASEBKGND,                                                                                \
+     0,                                                                                            \
+     0,                                                                                            \
+     0,                                                                                            \
+     AfxSig_bD,                                                                                    \
+     AFX_MSG_HANDLER(BOOL(AFX_MSG_CALL CWnd::*)(CDC*), OnEraseBkgnd)},
 #define ON_WM_QUERYNEWPALETTE()                                                                    \
-    {WM_QUERYNEWPALETTE, 0, 0, 0, AfxSig_bv,                                                       \
-     AFX_MSG_HANDLER(BOOL (AFX_MSG_CALL CWnd::*)(), OnQueryNewPalette)},
+    {WM_QUERYNEWPALETTE,                                                                           \
+     0,                                                                                            \
+     0,                                                                                            \
+     0,                                                                                            \
+     AfxSig_bv,                                                                                    \
+     AFX_MSG_HANDLER(BOOL(AFX_MSG_CALL CWnd::*)(), OnQueryNewPalette)},
 #define ON_WM_PALETTECHANGED()                                                                     \
-    {WM_PALETTECHANGED, 0, 0, 0, AfxSig_vW,                                                        \
-     AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(CWnd*), OnPaletteChanged)},
+    {WM_PALETTECHANGED,                                                                            \
+     0,                                                                                            \
+     0,                                                                                            \
+     0,                                                                                            \
+     AfxSig_vW,                                                                                    \
+     AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(CWnd*), OnPaletteChanged)},
 // The window system has no timers yet (no SetTimer); a posted WM_TIMER still arrives here.
 #define ON_WM_TIMER()                                                                              \
-    {WM_TIMER, 0, 0, 0, AfxSig_vp, AFX_MSG_HANDLER(void (AFX_MSG_CALL CWnd::*)(UINT_PTR), OnTimer)},
+    {WM_TIMER, 0, 0, 0, AfxSig_vp, AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(UINT_PTR), OnTimer)},

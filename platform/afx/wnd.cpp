@@ -37,7 +37,8 @@ void HookProc(CWnd* pWnd, HWND hWnd) {
         pWnd->m_pfnSuper = old;
 }
 
-const AFX_MSGMAP_ENTRY* FindEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg, UINT nCode, UINT nID) {
+const AFX_MSGMAP_ENTRY* FindEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg, UINT nCode,
+                                  UINT nID) {
     for (; lpEntry->nSig != AfxSig_end; ++lpEntry) {
         if (lpEntry->nMessage == nMsg && lpEntry->nCode == nCode && nID >= lpEntry->nID &&
             nID <= lpEntry->nLastID)
@@ -202,8 +203,8 @@ BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, 
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), pContext);
 }
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName,
-                    DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                    const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
     // CW_USEDEFAULT in the corner stands for the default size too.
     const bool bDefault = rect.left == CW_USEDEFAULT;
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
@@ -216,9 +217,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
 // The object is attached at the window's first message when its class runs AfxWndProc;
 // a window of a class with a procedure of its own (a control) is attached and subclassed
 // when CreateWindowExA returns, so its creation messages reach only its own procedure.
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName,
-                    DWORD dwStyle, int x, int y, int nWidth, int nHeight, HWND hWndParent,
-                    HMENU nIDorHMenu, LPVOID lpParam) {
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                    int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
+                    LPVOID lpParam) {
     ASSERT(m_hWnd == NULL);
     CREATESTRUCT cs{};
     cs.dwExStyle = dwExStyle;
@@ -380,24 +381,23 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             FromHandle(reinterpret_cast<HWND>(wParam)));
         break;
     case AfxSig_vwii:
-        (this->*AfxPmsgCast<void (CWnd::*)(UINT, int, int)>(pfn))(
-            static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+        (this->*AfxPmsgCast<void (CWnd::*)(UINT, int, int)>(pfn))(static_cast<UINT>(wParam),
+                                                                  LOWORD(lParam), HIWORD(lParam));
         break;
     case AfxSig_vwWb:
         (this->*AfxPmsgCast<void (CWnd::*)(UINT, CWnd*, BOOL)>(pfn))(
             LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
         break;
     case AfxSig_vbd:
-        (this->*AfxPmsgCast<void (CWnd::*)(BOOL, DWORD)>(pfn))(
-            static_cast<BOOL>(wParam), static_cast<DWORD>(lParam));
+        (this->*AfxPmsgCast<void (CWnd::*)(BOOL, DWORD)>(pfn))(static_cast<BOOL>(wParam),
+                                                               static_cast<DWORD>(lParam));
         break;
     case AfxSig_vbw:
         (this->*AfxPmsgCast<void (CWnd::*)(BOOL, UINT)>(pfn))(static_cast<BOOL>(wParam),
-                                                                    static_cast<UINT>(lParam));
+                                                              static_cast<UINT>(lParam));
         break;
     case AfxSig_vwl:
-        (this->*AfxPmsgCast<void (CWnd::*)(UINT, LPARAM)>(pfn))(static_cast<UINT>(wParam),
-                                                                      lParam);
+        (this->*AfxPmsgCast<void (CWnd::*)(UINT, LPARAM)>(pfn))(static_cast<UINT>(wParam), lParam);
         break;
     case AfxSig_vp:
         (this->*AfxPmsgCast<void (CWnd::*)(UINT_PTR)>(pfn))(static_cast<UINT_PTR>(wParam));
@@ -414,8 +414,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             wndTemp.m_hWnd = hWndCtl;
             pWnd = &wndTemp;
         }
-        const HBRUSH hbr = (this->*AfxPmsgCast<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(pfn))(
-            &dc, pWnd, nCtlType);
+        const HBRUSH hbr =
+            (this->*AfxPmsgCast<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(pfn))(&dc, pWnd, nCtlType);
         wndTemp.m_hWnd = NULL;
         dc.m_hDC = NULL;
         lResult = reinterpret_cast<LRESULT>(hbr);
@@ -464,7 +464,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
 // ---- CWnd: the default handlers -----------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-    ON_WM_NCDESTROY()
+ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
 int CWnd::OnCreate(LPCREATESTRUCT) {

@@ -11,8 +11,8 @@
 // escapes a handler is given to the application's ProcessWndProcException and deleted.
 #pragma once
 
-#include "afx/dc.h"
 #include "afx/cstring.h"
+#include "afx/dc.h"
 #include "afx/msgmap.h"
 #include "afx/object.h"
 
@@ -90,9 +90,7 @@ public:
 
     // ---- Windows -------------------------------------------------------------------------------
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
-    DWORD GetExStyle() const {
-        return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE));
-    }
+    DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     BOOL ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);

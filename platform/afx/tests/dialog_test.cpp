@@ -48,7 +48,9 @@ protected:
         WndTest::SetUp();
         RegisterDialogs({{IDD_NAME, &name_}});
     }
-    std::string Text(CWnd& dlg, int id) { return sim::user::WindowText(::GetDlgItem(dlg.m_hWnd, id)); }
+    std::string Text(CWnd& dlg, int id) {
+        return sim::user::WindowText(::GetDlgItem(dlg.m_hWnd, id));
+    }
     DialogTemplate name_ = NameTemplate();
 };
 

@@ -4,6 +4,7 @@
 // the frame is destroyed. A scripted user drives it through WinMain.
 #include "afx/afxwin.h"
 #include "afx/tests/wnd_fixture.h"
+#include "sim/robot.h"
 
 #include <string>
 #include <vector>
@@ -72,8 +73,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CPageDlg, CDialog)
-    ON_MESSAGE(WM_STARTPAGE, OnStartPage)
-    ON_BN_CLICKED(IDC_FINISH, OnFinish)
+ON_MESSAGE(WM_STARTPAGE, OnStartPage)
+ON_BN_CLICKED(IDC_FINISH, OnFinish)
 END_MESSAGE_MAP()
 
 class CMainFrame : public CFrameWnd {
@@ -90,7 +91,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
-    ON_WM_DESTROY()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 class CTestSetupApp : public CWinApp {
@@ -131,6 +132,39 @@ protected:
         ask_.Edit(IDC_ANSWER, 10).Button(IDOK, "OK", true).Button(IDCANCEL, "Cancel");
         RegisterDialogs({{IDD_PAGE, &page_}, {IDD_ASK, &ask_}});
     }
+    // Runs the program through WinMain and checks what every run shows.
+    int RunAndCheck() {
+        CTestSetupApp app;
+        char cmdLine[] = "/B /D:C:\\ASPI";
+        const int nResult = ::WinMain(::GetModuleHandleA(NULL), NULL, cmdLine, SW_SHOWNORMAL);
+        EXPECT_STREQ(app.m_strSeenCmdLine, "/B /D:C:\\ASPI");
+        EXPECT_EQ(app.m_nExitCalls, 1);
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        EXPECT_EQ(AfxGetMainWnd(), nullptr);
+        EXPECT_EQ(Events(), (std::vector<std::string>{
+                                "page init",
+                                "start 7 maximized full",
+                                "ask 1 42",
+                                "box 6",
+                                "finish",
+                                "page gone", // owned windows are destroyed first
+                                "frame destroy",
+                                "frame gone",
+                                "exit",
+                            }));
+
+        const auto dialogs = JournalOf("dialog");
+        EXPECT_EQ(dialogs,
+                  (std::vector<std::vector<std::string>>{{"100", "Page"}, {"101", "Ask"}}));
+        const auto boxes = JournalOf("msgbox");
+        EXPECT_EQ(boxes.size(), 1u);
+        if (boxes.size() == 1 && boxes[0].size() >= 4) {
+            EXPECT_EQ(boxes[0][0], "Test Setup");
+            EXPECT_EQ(boxes[0][1], "Install now?");
+            EXPECT_EQ(boxes[0][3], "IDYES");
+        }
+        return nResult;
+    }
     DialogTemplate page_{WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME, 200, 80, "Page"};
     DialogTemplate ask_{WS_POPUP | WS_CAPTION | DS_MODALFRAME, 150, 80, "Ask"};
 };
@@ -161,15 +195,12 @@ TEST_F(ProgramTest, RunsFromWinMainUntilTheFrameIsDestroyed) {
                 UINT msg;
                 int colour;
             } rows[] = {
-                {WM_CTLCOLORDLG, COLOR_WINDOW},
-                {WM_CTLCOLORSTATIC, COLOR_WINDOW},
-                {WM_CTLCOLORBTN, COLOR_WINDOW},
-                {WM_CTLCOLORSCROLLBAR, COLOR_SCROLLBAR},
+                {WM_CTLCOLORDLG, COLOR_WINDOW},     {WM_CTLCOLORSTATIC, COLOR_WINDOW},
+                {WM_CTLCOLORBTN, COLOR_WINDOW},     {WM_CTLCOLORSCROLLBAR, COLOR_SCROLLBAR},
                 {WM_CTLCOLORMSGBOX, COLOR_BTNFACE},
             };
             for (const auto& r : rows) {
-                const LRESULT hbr =
-                    ::SendMessageA(page, r.msg, 0, reinterpret_cast<LPARAM>(label));
+                const LRESULT hbr = ::SendMessageA(page, r.msg, 0, reinterpret_cast<LPARAM>(label));
                 if (hbr != reinterpret_cast<LRESULT>(::GetSysColorBrush(r.colour)))
                     pageColour += "wrong brush for " + std::to_string(r.msg) + "; ";
             }
@@ -183,38 +214,25 @@ TEST_F(ProgramTest, RunsFromWinMainUntilTheFrameIsDestroyed) {
     });
     sim::user::SetInputSource(&user);
 
-    CTestSetupApp app;
-    char cmdLine[] = "/B /D:C:\\ASPI";
-    const int nResult = ::WinMain(::GetModuleHandleA(NULL), NULL, cmdLine, SW_SHOWNORMAL);
-
+    const int nResult = RunAndCheck();
     EXPECT_EQ(nResult, 0);
     EXPECT_EQ(user.done(), 3u);
-    EXPECT_STREQ(app.m_strSeenCmdLine, "/B /D:C:\\ASPI");
-    EXPECT_EQ(app.m_nExitCalls, 1);
-    EXPECT_EQ(app.m_pMainWnd, nullptr);
-    EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_EQ(pageColour, "");
-    EXPECT_EQ(Events(), (std::vector<std::string>{
-                            "page init",
-                            "start 7 maximized full",
-                            "ask 1 42",
-                            "box 6",
-                            "finish",
-                            "page gone", // owned windows are destroyed first
-                            "frame destroy",
-                            "frame gone",
-                            "exit",
-                        }));
+}
 
-    const auto dialogs = JournalOf("dialog");
-    ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_EQ(dialogs[0][0], "100");
-    EXPECT_EQ(dialogs[1][0], "101");
-    const auto boxes = JournalOf("msgbox");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0][0], "Test Setup");
-    EXPECT_EQ(boxes[0][1], "Install now?");
-    EXPECT_EQ(boxes[0][3], "IDYES");
+// The same run, driven by the robot of platform/sim/robot.
+TEST_F(ProgramTest, TheRobotDrivesTheSameRun) {
+    sim::Robot robot;
+    robot.WaitDialog(IDD_ASK)
+        .Type(IDC_ANSWER, "42")
+        .Press(sim::RobotKey::Enter)
+        .Answer(sim::RobotButton::Yes, "Install")
+        .WaitDialog(IDD_PAGE)
+        .ExpectText(0xFFFF, "Welcome")
+        .Press(sim::RobotKey::Enter);
+    robot.Install();
+    EXPECT_EQ(RunAndCheck(), 0);
+    EXPECT_TRUE(robot.finished());
 }
 
 TEST_F(ProgramTest, AFailedInitInstanceEndsWithExitInstanceAndDestroysTheMainWindow) {

@@ -118,8 +118,8 @@ protected:
                                 const std::vector<std::pair<WORD, std::string>>& strings = {}) {
         std::vector<sim::Resource> resources;
         for (const auto& [id, t] : dialogs)
-            resources.push_back({sim::ResourceId::Number(5), sim::ResourceId::Number(id), 0x0409,
-                                 t->Bytes()});
+            resources.push_back(
+                {sim::ResourceId::Number(5), sim::ResourceId::Number(id), 0x0409, t->Bytes()});
         // String table blocks: 16 strings per block, block id = id / 16 + 1.
         std::vector<std::pair<WORD, std::vector<std::string>>> blocks;
         for (const auto& [id, text] : strings) {
