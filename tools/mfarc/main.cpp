@@ -311,31 +311,31 @@ struct PackedMember {
 constexpr DWORD kHeader = sizeof(MultiFileEntryHeader);
 
 // Encodes one file into C:\WORK\<n>.dat and fills its header.
-PackedMember PackOne(const FileSpec& spec, int index) {
+PackedMember PackOne(const FileSpec& input, int index) {
     PackedMember m;
     CArchiveMember member;
-    const std::string source = WindowsPath(spec.host);
+    const std::string source = WindowsPath(input.host);
     member.m_strSourceName = source.c_str();
     member.FillFromSourceFile();
-    const std::string name = spec.host.filename().string();
+    const std::string name = input.host.filename().string();
     const std::string ansiName = sim::charset::Utf8ToAnsi(name);
     if (!IsValidFileName(ansiName.c_str()))
-        throw Failure(spec.host.string() + ": \"" + name + "\" is not a valid Windows file name");
+        throw Failure(input.host.string() + ": \"" + name + "\" is not a valid Windows file name");
     MultiFileEntryHeader& h = member.m_header;
     std::memcpy(h.szSourceName, ansiName.data(), ansiName.size());
-    std::memcpy(h.szText, spec.text.data(), spec.text.size());
-    h.nDestination = spec.destination;
-    if (spec.attributes)
-        h.wAttributes = *spec.attributes;
-    if (spec.time)
-        h.dwModified = *spec.time;
+    std::memcpy(h.szText, input.text.data(), input.text.size());
+    h.nDestination = input.destination;
+    if (input.attributes)
+        h.wAttributes = *input.attributes;
+    if (input.time)
+        h.dwModified = *input.time;
 
     m.storedPath = "C:\\WORK\\" + std::to_string(index) + ".dat";
     CSegmentedFile in, out;
     in.OpenRead(source.c_str());
     out.OpenWrite(m.storedPath.c_str());
     // An empty file is always stored: a zlib stream of nothing would still be 8 bytes.
-    const DWORD method = h.dwUnpackedSize == 0 ? MULTIFILE_METHOD_STORED : spec.method;
+    const DWORD method = h.dwUnpackedSize == 0 ? MULTIFILE_METHOD_STORED : input.method;
     std::unique_ptr<CStreamCoder> coder;
     if (method == MULTIFILE_METHOD_ZLIB)
         coder = std::make_unique<CZLibCoder>();
