@@ -1,6 +1,7 @@
 // CWnd: message maps (window messages, commands by id, private messages, base and
 // derived handlers), exceptions that escape handlers, the handle map and subclassing.
 #include "afx/afxwin.h"
+#include "afx/tests/assert_counter.h"
 #include "afx/tests/wnd_fixture.h"
 
 #include <algorithm>
@@ -286,7 +287,11 @@ TEST_F(HandleMapTest, ForeignWindowsGetTemporaryObjectsThatIdleTimeDeletes) {
     CWnd permanent;
     ASSERT_TRUE(permanent.Attach(hStatic));
     EXPECT_EQ(CWnd::FromHandle(hStatic), &permanent);
-    EXPECT_FALSE(CWnd().Attach(hStatic)); // a window has one permanent object
+    {
+        AssertCounter asserts;
+        EXPECT_FALSE(CWnd().Attach(hStatic)); // a window has one permanent object
+        EXPECT_EQ(asserts.Take(), AssertCounter::Expected(1));
+    }
     EXPECT_EQ(permanent.Detach(), hStatic);
     EXPECT_EQ(CWnd::FromHandlePermanent(hStatic), nullptr);
     EXPECT_TRUE(::IsWindow(hStatic));
