@@ -2,6 +2,7 @@
 // restart from the locked file to the restarted machine.
 #include "engine/restart.h"
 #include "engine/rewriter.h"
+#include "sim/testing/run_program.h"
 
 #include "sim/kernel/ini.h"
 #include "sim/restart.h"
@@ -264,24 +265,10 @@ TEST(QueueReplaceAtRestartTest, WritesWininitWithoutDelayedMoves) {
 
 // ---- From a locked file to the restarted machine -----------------------------------
 
-struct NtsimRun {
-    int status;
-    std::string output;
-};
+using NtsimRun = sim::testing::ProgramResult;
 
 NtsimRun Ntsim(const std::string& args) {
-    const std::string command = std::string(WNSETUP_BIN_DIR) + "/ntsim " + args + " 2>&1";
-    NtsimRun r{-1, {}};
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return sim::testing::RunBuiltProgram("ntsim", args);
 }
 
 void PutFile(const char* path, const char* text) {

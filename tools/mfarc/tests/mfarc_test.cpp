@@ -1,6 +1,7 @@
 // mfarc as a person uses it, and its archives read back by setup's own reader.
 #include "engine/archive.h"
 #include "engine/installitem.h"
+#include "sim/testing/run_program.h"
 
 #include "sim/testing/machine_fixture.h"
 
@@ -21,24 +22,10 @@ namespace fs = std::filesystem;
 using sim::testing::ReadHostFile;
 using sim::testing::WriteHostFile;
 
-struct Result {
-    int status;
-    std::string output; // standard output and standard error
-};
+using Result = sim::testing::ProgramResult;
 
 Result Mfarc(const std::string& args) {
-    const std::string command = std::string(WNSETUP_BIN_DIR) + "/mfarc " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return sim::testing::RunBuiltProgram("mfarc", args);
 }
 
 // Text-like generated data: compressible, but not trivially.

@@ -1,5 +1,6 @@
 // mkpe as a person uses it, and its files read by an independent PE reader (Debian's
 // python3-pefile).
+#include "sim/testing/run_program.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,23 +15,10 @@
 namespace {
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string output;
-};
+using Result = sim::testing::ProgramResult;
 
 Result Shell(const std::string& command) {
-    Result r{-1, {}};
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return sim::testing::RunCommand(command);
 }
 
 std::string Mkpe(const std::string& args) {

@@ -2,6 +2,7 @@
 // strings and their escapes, expressions, the preprocessor, icons and bitmaps, the
 // extended form, the .res file, and errors with their lines.
 #include "rc.h"
+#include "sim/testing/run_program.h"
 
 #include "sim/user/dlgtemplate.h"
 
@@ -762,15 +763,9 @@ TEST(NtrcOutput, ListingDecodesDialogs) {
 }
 
 std::string RunNtrc(const std::string& args, int* status) {
-    const std::string cmd = std::string(WNSETUP_BIN_DIR) + "/ntrc " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p))
-        out += buf;
-    const int rc = p ? ::pclose(p) : -1;
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
+    const sim::testing::ProgramResult r = sim::testing::RunBuiltProgram("ntrc", args);
+    *status = r.status;
+    return r.output;
 }
 
 TEST(NtrcProgram, ExitCodesAndMessages) {

@@ -1,4 +1,5 @@
 // ntsim as a person uses it: making machines from each template and showing them.
+#include "sim/testing/run_program.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,24 +13,10 @@
 namespace {
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string output; // standard output and standard error
-};
+using Result = sim::testing::ProgramResult;
 
 Result Ntsim(const std::string& args) {
-    const std::string command = std::string(WNSETUP_BIN_DIR) + "/ntsim " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return sim::testing::RunBuiltProgram("ntsim", args);
 }
 
 class NtsimTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 // `ntsim new --with-aspi`, `ntsim show DIR registry` and `ntsim show DIR services`.
+#include "sim/testing/run_program.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,19 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Ntsim(const std::string& args, int& status) {
-    const std::string command = std::string(WNSETUP_BIN_DIR) + "/ntsim " + args + " 2>&1";
-    std::string output;
-    status = -1;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return output;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        output.append(buf.data(), n);
-    const int s = ::pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return output;
+    const sim::testing::ProgramResult r = sim::testing::RunBuiltProgram("ntsim", args);
+    status = r.status;
+    return r.output;
 }
 
 class RegistryViewTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // fresh machine and writes down the command line, module, current directory and title it
 // was given; refused options and bad machines end with exit code 2.
 #include "sim/sim.h"
+#include "sim/testing/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string output;
-};
+using Result = sim::testing::ProgramResult;
 
 Result Probe(const std::string& args) {
-    const std::string command = std::string(WNSETUP_BIN_DIR) + "/sim_main_probe " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.output.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return sim::testing::RunBuiltProgram("sim_main_probe", args);
 }
 
 std::string Slurp(const fs::path& p) {
