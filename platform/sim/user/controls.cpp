@@ -644,6 +644,24 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 namespace {
 
+// The selection that an arrow, Home or End key moves to in a list of `count` items
+// whose selection is `cur` (-1 for none); kNotASelectionKey for any other key.
+constexpr int kNotASelectionKey = -2;
+int SelectionAfterKey(int cur, int count, WPARAM key) {
+    switch (key) {
+    case VK_UP:
+        return cur <= 0 ? 0 : cur - 1;
+    case VK_DOWN:
+        return cur < 0 ? 0 : std::min(cur + 1, count - 1);
+    case VK_HOME:
+        return 0;
+    case VK_END:
+        return count - 1;
+    default:
+        return kNotASelectionKey;
+    }
+}
+
 void ListSelect(Window* w, ListData& d, int index, bool notify) {
     if (index < 0 || index >= static_cast<int>(d.items.size()) || index == d.cur)
         return;
@@ -774,23 +792,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_KEYDOWN: {
-        int i = d.cur;
-        switch (wp) {
-        case VK_UP:
-            i = i <= 0 ? 0 : i - 1;
-            break;
-        case VK_DOWN:
-            i = i < 0 ? 0 : std::min(i + 1, count - 1);
-            break;
-        case VK_HOME:
-            i = 0;
-            break;
-        case VK_END:
-            i = count - 1;
-            break;
-        default:
+        const int i = SelectionAfterKey(d.cur, count, wp);
+        if (i == kNotASelectionKey)
             return 0;
-        }
         ListSelect(w, d, i, notify);
         return 0;
     }
@@ -946,27 +950,13 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             ComboDrop(w, d, !d.dropped);
             return 0;
         }
-        int i = d.cur;
-        switch (wp) {
-        case VK_UP:
-            i = i <= 0 ? 0 : i - 1;
-            break;
-        case VK_DOWN:
-            i = i < 0 ? 0 : std::min(i + 1, count - 1);
-            break;
-        case VK_HOME:
-            i = 0;
-            break;
-        case VK_END:
-            i = count - 1;
-            break;
-        case VK_RETURN:
-        case VK_ESCAPE:
+        if (wp == VK_RETURN || wp == VK_ESCAPE) {
             ComboDrop(w, d, false);
             return 0;
-        default:
-            return 0;
         }
+        const int i = SelectionAfterKey(d.cur, count, wp);
+        if (i == kNotASelectionKey)
+            return 0;
         ComboSelect(w, d, i, true);
         return 0;
     }
