@@ -14,6 +14,7 @@
 #include "engine/installitem.h"
 #include "engine/multifile.h"
 #include "errors/xexception.h"
+#include "setup_resources.h"
 
 #include "sim/kernel/charset.h"
 #include "sim/kernel/ini.h"
@@ -61,56 +62,6 @@ struct Failure : std::runtime_error {
 
 // ---- The scratch machine ----------------------------------------------------------------
 
-// The string table entries of the archive exceptions, until the program's compiled string
-// table can be linked in: mfarc shows the same titles setup shows.
-const std::map<unsigned, std::string>& MessageTexts() {
-    static const std::map<unsigned, std::string> texts = {
-        {24576, "An unkown error occured."},
-        {24577, "The requested operation cannot be completed because an error occurred."},
-        {27648, "Unknown compression method."},
-        {27649, "The file was compressed with an unknown method."},
-        {27650, "File is not an archive file."},
-        {27651, "The file does not appear to be an archive file (there is no archive header)."},
-        {27652, "Archive file damaged (missing entry header)."},
-        {27653, "The archive file appears damaged (no entry header found)."},
-        {27654, "Archive file damaged (corrupt table)."},
-        {27655, "The archive file appears damaged (corrupt table)."},
-        {27656, "Archive file damaged (CRC Mismatch)"},
-        {27657, "The archive file appears damaged (CRC Mismacth)."},
-        {27658, "Archive file damaged (unknown error)."},
-        {27659, "The archive file appears damaged ."},
-        {27660, "Archive file damaged (stream error)."},
-        {27661, "Archive file damaged (data error)."},
-        {27662, "Archive file damaged (buffer error)."},
-    };
-    return texts;
-}
-
-void RegisterMessageTexts() {
-    std::map<unsigned, std::vector<std::string>> blocks;
-    for (const auto& [id, text] : MessageTexts()) {
-        auto& block = blocks[id / 16 + 1];
-        block.resize(16);
-        block[id % 16] = text;
-    }
-    std::vector<sim::Resource> resources;
-    for (const auto& [blockId, texts] : blocks) {
-        sim::Resource r;
-        r.type = sim::ResourceId::Number(6); // RT_STRING
-        r.name = sim::ResourceId::Number(static_cast<std::uint16_t>(blockId));
-        for (const std::string& text : texts) {
-            r.data.push_back(static_cast<std::uint8_t>(text.size() & 0xFF));
-            r.data.push_back(static_cast<std::uint8_t>(text.size() >> 8));
-            for (char c : text) {
-                r.data.push_back(static_cast<std::uint8_t>(c));
-                r.data.push_back(0);
-            }
-        }
-        resources.push_back(std::move(r));
-    }
-    sim::RegisterResources(std::move(resources));
-}
-
 class ScratchMachine {
 public:
     ScratchMachine() {
@@ -131,7 +82,8 @@ public:
         fs::create_directories(dir_ / "drives");
         fs::create_directory_symlink("/", dir_ / "drives" / "h");
         sim::Attach(dir_);
-        RegisterMessageTexts();
+        // The exceptions' titles come from the program's own string table.
+        RegisterSetupResources();
         CreateDirectoryA("C:\\WORK", NULL);
     }
     ~ScratchMachine() {
