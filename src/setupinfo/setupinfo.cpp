@@ -105,19 +105,24 @@ void CDestinationMap::ReadDestinations(const CPathName& file) {
 
 // ---- CGroupMap --------------------------------------------------------------------------
 
+// The string-keyed collections own their records: deletes every one, then empties the map.
+static void DeleteMapObjects(CMapStringToOb& map) {
+    POSITION pos = map.GetStartPosition();
+    while (pos != NULL) {
+        CString strKey;
+        CObject* pObject = NULL;
+        map.GetNextAssoc(pos, strKey, pObject);
+        delete pObject;
+    }
+    map.RemoveAll();
+}
+
 CGroupMap::~CGroupMap() {
     DeleteAll();
 }
 
 void CGroupMap::DeleteAll() {
-    POSITION pos = GetStartPosition();
-    while (pos != NULL) {
-        CString strKey;
-        CObject* pObject = NULL;
-        GetNextAssoc(pos, strKey, pObject);
-        delete pObject;
-    }
-    RemoveAll();
+    DeleteMapObjects(*this);
 }
 
 CGroup* CGroupMap::Find(LPCTSTR lpszKey) const {
@@ -221,14 +226,7 @@ CProgramItemMap::~CProgramItemMap() {
 }
 
 void CProgramItemMap::DeleteAll() {
-    POSITION pos = GetStartPosition();
-    while (pos != NULL) {
-        CString strKey;
-        CObject* pObject = NULL;
-        GetNextAssoc(pos, strKey, pObject);
-        delete pObject;
-    }
-    RemoveAll();
+    DeleteMapObjects(*this);
 }
 
 CProgramItem* CProgramItemMap::FindByFileName(LPCTSTR lpszFileName) const {
