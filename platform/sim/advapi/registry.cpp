@@ -157,6 +157,25 @@ bool IsHiveKey(const KeyPath& path) {
 }
 
 } // namespace
+// The existing key lpSubKey below hKey, and its path; ERROR_FILE_NOT_FOUND when a name on
+// the way is missing.
+static LONG FindSubKey(HKEY hKey, LPCSTR lpSubKey, Key*& key, KeyPath& path) {
+    std::vector<std::string> names;
+    if (const LONG e = SplitSubKey(lpSubKey, names))
+        return e;
+    path = KeyPath{};
+    key = nullptr;
+    if (const LONG e = KeyFor(hKey, 0, key, &path))
+        return e;
+    for (const std::string& name : names) {
+        key = key->Subkey(name);
+        if (!key)
+            return ERROR_FILE_NOT_FOUND;
+        path.names.push_back(name);
+    }
+    return ERROR_SUCCESS;
+}
+
 } // namespace sim
 
 using namespace sim;
@@ -168,19 +187,10 @@ extern "C" {
 LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
-    std::vector<std::string> names;
-    if (const LONG e = SplitSubKey(lpSubKey, names))
-        return e;
     KeyPath path;
     Key* key = nullptr;
-    if (const LONG e = KeyFor(hKey, 0, key, &path))
+    if (const LONG e = FindSubKey(hKey, lpSubKey, key, path))
         return e;
-    for (const std::string& name : names) {
-        key = key->Subkey(name);
-        if (!key)
-            return ERROR_FILE_NOT_FOUND;
-        path.names.push_back(name);
-    }
     *phkResult = NewHandle(path, MapKeyAccess(samDesired));
     return ERROR_SUCCESS;
 }
@@ -255,19 +265,10 @@ LONG WINAPI RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
 LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     if (!lpSubKey)
         return ERROR_INVALID_PARAMETER;
-    std::vector<std::string> names;
-    if (const LONG e = SplitSubKey(lpSubKey, names))
-        return e;
     KeyPath path;
     Key* key = nullptr;
-    if (const LONG e = KeyFor(hKey, 0, key, &path))
+    if (const LONG e = FindSubKey(hKey, lpSubKey, key, path))
         return e;
-    for (const std::string& name : names) {
-        key = key->Subkey(name);
-        if (!key)
-            return ERROR_FILE_NOT_FOUND;
-        path.names.push_back(name);
-    }
     if (IsHiveKey(path) || !key->subkeys.empty())
         return ERROR_ACCESS_DENIED;
     registry::Attached().RemoveTree(path);
