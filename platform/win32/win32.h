@@ -10,6 +10,7 @@
 #else
 #include "win32/advapi.h"
 #include "win32/crt.h"
+#include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/types.h"
 #include "win32/user.h"
