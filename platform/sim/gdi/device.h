@@ -34,10 +34,11 @@ bool DrawImage(HDC hdc, int x, int y, int cx, int cy, const Image& image);
 // A device-compatible bitmap holding the image's colours (for LoadBitmapA).
 HBITMAP CreateBitmapFromImage(const Image& image);
 
-// The brush handles GetSysColorBrush gives resolve to system colours; the window system
-// registers the resolver so the drawing module does not call back into it by name.
-using SysColorFn = COLORREF (*)(int index);
-void SetSysColorSource(SysColorFn fn);
+// The system colours of the classic NT 4.0 scheme (COLOR_SCROLLBAR .. COLOR_INFOBK; 0 for
+// other indexes), which GetSysColor answers and DrawEdge and DrawFocusRect draw with, and
+// one undeletable solid brush per colour, which GetSysColorBrush answers.
+COLORREF SysColor(int index);
+HBRUSH SysColorBrush(int index);
 
 // Forgets every object and context and clears the screen to the machine's size: a fresh
 // display, on attach and for tests.
