@@ -101,6 +101,7 @@ typedef struct tagDRAWTEXTPARAMS {
 #define PALETTERGB(r, g, b) (0x02000000 | RGB(r, g, b))
 #define PALETTEINDEX(i) ((COLORREF)(0x01000000 | (DWORD)(WORD)(i)))
 #define CLR_INVALID 0xFFFFFFFF
+#define GDI_ERROR 0xFFFFFFFFL
 
 #define PC_RESERVED 0x01
 #define PC_EXPLICIT 0x02
@@ -151,6 +152,13 @@ typedef struct tagDRAWTEXTPARAMS {
 #define BS_HOLLOW BS_NULL
 #define BS_HATCHED 2
 #define BS_PATTERN 3
+
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
 
 // ---- Fonts --------------------------------------------------------------------------------
 
@@ -240,6 +248,11 @@ typedef struct tagDRAWTEXTPARAMS {
 #define PATCOPY 0x00F00021
 #define BLACKNESS 0x00000042
 #define WHITENESS 0x00FF0062
+#define NOTSRCCOPY 0x00330008
+#define DSTINVERT 0x00550009
+#define PATINVERT 0x005A0049
+#define MERGEPAINT 0x00BB0226
+#define PATPAINT 0x00FB0A09
 
 #define R2_BLACK 1
 #define R2_NOT 6
@@ -396,7 +409,8 @@ UINT WINAPI GetTextAlign(HDC hdc);
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
 HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 UINT WINAPI RealizePalette(HDC hdc);
-UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries);
+UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries,
+                              LPPALETTEENTRY pPalEntries);
 UINT WINAPI GetSystemPaletteEntries(HDC hdc, UINT iStart, UINT cEntries,
                                     LPPALETTEENTRY pPalEntries);
 UINT WINAPI GetNearestPaletteIndex(HPALETTE h, COLORREF color);

@@ -20,6 +20,9 @@ HDC CreateDisplayDC(HWND owner, POINT origin, std::vector<RECT> visibleScreenRec
 // Moves a display context (a window moved while a context is held).
 void SetDisplayDCArea(HDC hdc, POINT origin, std::vector<RECT> visibleScreenRects);
 bool IsDisplayDC(HDC hdc);
+// Deletes a display context (what ReleaseDC does with a window's context); false for any
+// other handle. DeleteDC does the same for display contexts.
+bool DeleteDisplayDC(HDC hdc);
 
 // A picture with transparency for DrawIconEx and LoadBitmapA: 0xAARRGGBB, alpha 0 fully
 // transparent (the icon's AND mask), 255 opaque.
@@ -40,8 +43,9 @@ HBITMAP CreateBitmapFromImage(const Image& image);
 COLORREF SysColor(int index);
 HBRUSH SysColorBrush(int index);
 
-// Forgets every object and context and clears the screen to the machine's size: a fresh
-// display, on attach and for tests.
+// Forgets every object and context and clears the screen (black) to the machine's size:
+// a fresh display, for tests. Every attach of a machine does the same by itself. Stock
+// objects and system colour brushes keep their handle values.
 void ResetDisplay();
 
 } // namespace sim::gdi

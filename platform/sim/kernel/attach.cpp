@@ -2,6 +2,7 @@
 #include "sim/kernel/files.h"
 #include "sim/kernel/handles.h"
 #include "sim/kernel/machine.h"
+#include "sim/kernel/modules.h"
 #include "sim/sim.h"
 
 #include <cstdio>
@@ -16,7 +17,16 @@ std::unique_ptr<Machine>& Live() {
     return machine;
 }
 
+std::uint64_t& Attaches() {
+    static std::uint64_t count = 0;
+    return count;
+}
+
 } // namespace
+
+std::uint64_t AttachCount() {
+    return Attaches();
+}
 
 Machine* CurrentMachineOrNull() {
     return Live().get();
@@ -40,6 +50,7 @@ void Attach(const std::filesystem::path& dir, const AttachOptions& options) {
     if (!options.currentDirectory.empty())
         machine->currentDirectory = options.currentDirectory;
     Live() = std::move(machine);
+    ++Attaches();
     ::SetLastError(0);
 }
 
@@ -47,6 +58,7 @@ void Detach() {
     if (!Live())
         return;
     CloseAllHandles();
+    ForgetLoadedModules();
     FlushOpenFileState();
     Live().reset();
 }

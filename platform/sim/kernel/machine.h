@@ -84,6 +84,10 @@ private:
 Machine& CurrentMachine();
 Machine* CurrentMachineOrNull();
 
+// How many times this process has attached a machine: modules that keep state derived
+// from machine.ini (the screen) notice a new attach when the count changes.
+std::uint64_t AttachCount();
+
 // Win32 calls report failure through the thread's last error.
 inline BOOL Fail(DWORD error) {
     ::SetLastError(error);
