@@ -1,9 +1,11 @@
 // The standard controls: BUTTON, STATIC, EDIT, LISTBOX and COMBOBOX, with their state,
-// text and notifications. Painting is the drawing module's: WM_PAINT here validates, and
-// asks the parent for its WM_CTLCOLOR... brush, which the control keeps for the painter.
+// text and notifications, painted in the classic NT 4.0 look (classic.h) with the brush
+// and colours their parent answers to WM_CTLCOLOR...
 #include "sim/user/state.h"
 
 #include "sim/kernel/charset.h"
+#include "sim/user/classic.h"
+#include "sim/user/images.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,14 +18,6 @@ T& Data(Window* w) {
     if (!w->control)
         w->control = std::make_unique<T>();
     return static_cast<T&>(*w->control);
-}
-
-void Paint(Window* w, UINT ctlColor) {
-    PAINTSTRUCT ps;
-    const HDC hdc = BeginPaint(w->hwnd, &ps);
-    if (ctlColor)
-        AskCtlColor(w, ctlColor, hdc);
-    EndPaint(w->hwnd, &ps);
 }
 
 // Font and the messages every control answers alike; false when msg is not one.
@@ -126,6 +120,7 @@ void SetPushed(Window* w, bool pushed) {
 
 struct StaticData : ControlData {
     HICON icon = nullptr;
+    HBITMAP bitmap = nullptr; // SS_BITMAP
 };
 
 bool HasText(DWORD style) {
@@ -134,16 +129,25 @@ bool HasText(DWORD style) {
            t == SS_LEFTNOWORDWRAP;
 }
 
-// An icon static's text names its icon: a resource name, or 0xFF and the id's two bytes.
-HICON IconFromName(Window* w, LPCSTR name) {
+// An icon or bitmap static's text names its picture: a resource name, or 0xFF and the
+// id's two bytes. The window name a window is created with holds those three bytes when it
+// starts with 0xFF (the dialog manager passes an ordinal title so, and NT reads it so);
+// a text set later is read only as far as it goes, so a short "\xFF" is no ordinal and
+// nothing past its end is read.
+LPCSTR PictureName(LPCSTR name, bool creationName) {
     if (!name || !*name)
         return nullptr;
-    if (static_cast<BYTE>(name[0]) == 0xFF) {
-        const WORD id =
-            static_cast<WORD>(static_cast<BYTE>(name[1]) | (static_cast<BYTE>(name[2]) << 8));
-        return LoadIconA(w->instance, MAKEINTRESOURCEA(id));
-    }
-    return LoadIconA(w->instance, name);
+    if (static_cast<BYTE>(name[0]) != 0xFF)
+        return name;
+    if (!creationName && (name[1] == '\0' || name[2] == '\0'))
+        return nullptr;
+    return MAKEINTRESOURCEA(
+        static_cast<WORD>(static_cast<BYTE>(name[1]) | (static_cast<BYTE>(name[2]) << 8)));
+}
+
+HICON IconFromName(Window* w, LPCSTR name, bool creationName) {
+    const LPCSTR picture = PictureName(name, creationName);
+    return picture ? LoadIconA(w->instance, picture) : nullptr;
 }
 
 HICON SetIcon(Window* w, HICON icon) {
@@ -153,6 +157,25 @@ HICON SetIcon(Window* w, HICON icon) {
     if (icon && !(w->style & (SS_CENTERIMAGE | SS_REALSIZEIMAGE)))
         SetWindowPos(w->hwnd, nullptr, 0, 0, GetSystemMetrics(SM_CXICON),
                      GetSystemMetrics(SM_CYICON), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(w->hwnd, nullptr, TRUE);
+    return old;
+}
+
+HBITMAP BitmapFromName(Window* w, LPCSTR name, bool creationName) {
+    const LPCSTR picture = PictureName(name, creationName);
+    return picture ? LoadBitmapA(w->instance, picture) : nullptr;
+}
+
+// A bitmap static takes the bitmap's size, unless it centres the picture.
+HBITMAP SetBitmap(Window* w, HBITMAP bitmap) {
+    auto& d = Data<StaticData>(w);
+    const HBITMAP old = d.bitmap;
+    d.bitmap = bitmap;
+    BITMAP bm{};
+    if (bitmap && !(w->style & (SS_CENTERIMAGE | SS_REALSIZEIMAGE)) &&
+        GetObjectA(bitmap, sizeof bm, &bm))
+        SetWindowPos(w->hwnd, nullptr, 0, 0, bm.bmWidth, bm.bmHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(w->hwnd, nullptr, TRUE);
     return old;
 }
@@ -216,7 +239,7 @@ struct ListData : ControlData {
     std::vector<Item> items;
     int cur = -1;
     int top = 0;
-    int itemHeight = 13; // 8-point "MS Sans Serif"
+    int itemHeight = 13; // 8-point "MS Sans Serif"; WM_SETFONT makes it the font's height
     // Combo boxes only.
     bool dropped = false;
     int droppedHeight = 0;
@@ -271,6 +294,20 @@ int FindItem(const ListData& d, int start, LPCSTR text, bool exact) {
     return LB_ERR;
 }
 
+// The character height of a font (the system font for nullptr).
+int FontHeight(HFONT font) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return 13;
+    const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICA tm{};
+    const int height = GetTextMetricsA(dc, &tm) && tm.tmHeight > 0 ? tm.tmHeight : 13;
+    if (old)
+        SelectObject(dc, old);
+    DeleteDC(dc);
+    return height;
+}
+
 LRESULT CopyItemText(const ListData& d, WPARAM index, LPARAM buffer) {
     if (index >= d.items.size())
         return LB_ERR;
@@ -281,10 +318,511 @@ LRESULT CopyItemText(const ListData& d, WPARAM index, LPARAM buffer) {
     return static_cast<LRESULT>(t.size());
 }
 
+// ---- Painting -------------------------------------------------------------------------------
+//
+// Each control paints its whole client area through BeginPaint in the classic look
+// (classic.h), in the font it was given with WM_SETFONT and with the brush and colours
+// its parent answered to WM_CTLCOLOR...
+
+namespace paint {
+
+// BeginPaint, the control's font, the parent's colours, `draw(w, hdc, brush)`, EndPaint.
+// ctlColor 0 asks no one (the brush is then null).
+template <typename F>
+void Paint(Window* w, UINT ctlColor, F&& draw) {
+    const HWND h = w->hwnd;
+    PAINTSTRUCT ps;
+    const HDC hdc = BeginPaint(h, &ps);
+    if (!hdc)
+        return;
+    const int saved = SaveDC(hdc);
+    if (w->font)
+        SelectObject(hdc, w->font);
+    const HBRUSH brush = ctlColor ? AskCtlColor(w, ctlColor, hdc) : nullptr;
+    if (Window* again = Find(h))
+        draw(again, hdc, brush);
+    RestoreDC(hdc, saved);
+    EndPaint(h, &ps);
+}
+
+void Fill(HDC hdc, const RECT& rc, HBRUSH brush, int fallback) {
+    FillRect(hdc, &rc, brush ? brush : classic::SysBrush(fallback));
+}
+
+bool Enabled(const Window* w) {
+    return (w->style & WS_DISABLED) == 0;
+}
+
+bool Focused(const Window* w) {
+    return S().focus == w;
+}
+
+int LineHeight(HDC hdc) {
+    TEXTMETRICA tm{};
+    return GetTextMetricsA(hdc, &tm) && tm.tmHeight > 0 ? tm.tmHeight : 13;
+}
+
+int TextWidth(HDC hdc, const char* s, std::size_t n) {
+    if (n == 0)
+        return 0;
+    SIZE size{};
+    GetTextExtentPoint32A(hdc, s, static_cast<int>(n), &size);
+    return size.cx;
+}
+
+// A label in rc: one line centred vertically (DrawTextA's DT_VCENTER), or with
+// BS_MULTILINE wrapped and the block centred. Returns where the text went.
+RECT DrawButtonLabel(HDC hdc, const Window* w, const RECT& rc, UINT hAlign, bool multiline,
+                     classic::TextLook look) {
+    RECT measured = rc;
+    const UINT wrap = multiline ? DT_WORDBREAK : DT_SINGLELINE;
+    classic::DrawLabel(hdc, w->text.c_str(), measured, hAlign | wrap | DT_CALCRECT, look);
+    const int height = measured.bottom - measured.top, width = measured.right - measured.left;
+    RECT out = rc;
+    out.top = rc.top + (rc.bottom - rc.top - height) / 2;
+    out.bottom = out.top + height;
+    if (hAlign & DT_CENTER)
+        out.left = rc.left + (rc.right - rc.left - width) / 2;
+    else if (hAlign & DT_RIGHT)
+        out.left = rc.right - width;
+    out.right = out.left + width;
+    RECT draw = multiline ? RECT{rc.left, out.top, rc.right, out.bottom} : rc;
+    classic::DrawLabel(hdc, w->text.c_str(), draw,
+                       hAlign | (multiline ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER), look);
+    return out;
+}
+
+UINT ButtonAlign(DWORD style, UINT fallback) {
+    switch (style & BS_CENTER) {
+    case BS_LEFT:
+        return DT_LEFT;
+    case BS_RIGHT:
+        return DT_RIGHT;
+    case BS_CENTER:
+        return DT_CENTER;
+    default:
+        return fallback;
+    }
+}
+
+void Button(Window* w, HDC hdc, HBRUSH brush, const ButtonData& d) {
+    const RECT area = ClientArea(w);
+    const UINT type = w->style & BS_TYPEMASK;
+    const bool multiline = (w->style & BS_MULTILINE) != 0;
+    const auto look = Enabled(w) ? classic::TextLook::Normal : classic::TextLook::Disabled;
+
+    if (type == BS_OWNERDRAW) {
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = static_cast<UINT>(w->id);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = (d.pushed ? ODS_SELECTED : 0) | (d.focused ? ODS_FOCUS : 0) |
+                        (Enabled(w) ? 0 : ODS_DISABLED);
+        dis.hwndItem = w->hwnd;
+        dis.hDC = hdc;
+        dis.rcItem = area;
+        if (w->IsChild() && w->parent)
+            Send(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id),
+                 reinterpret_cast<LPARAM>(&dis));
+        return;
+    }
+
+    if (type == BS_GROUPBOX) {
+        classic::DrawGroupBox(hdc, area, w->text.c_str(), brush, look, 0);
+        return;
+    }
+
+    if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_USERBUTTON) {
+        // Push buttons keep the face colours whatever the parent answers, as on NT.
+        const RECT content = classic::DrawButtonFace(
+            hdc, area, d.pushed ? classic::FaceState::Pressed : classic::FaceState::Normal,
+            type == BS_DEFPUSHBUTTON ? classic::FaceFrame::Default : classic::FaceFrame::None);
+        SetBkMode(hdc, TRANSPARENT);
+        SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+        DrawButtonLabel(hdc, w, content, ButtonAlign(w->style, DT_CENTER), multiline, look);
+        if (d.focused)
+            classic::DrawFocus(hdc, classic::PushButtonFocusRect(content));
+        return;
+    }
+
+    // Check boxes and radio buttons: the mark beside the text, on the parent's brush.
+    Fill(hdc, area, brush, COLOR_3DFACE);
+    const bool leftText = (w->style & BS_LEFTTEXT) != 0;
+    const int markX = leftText ? area.right - classic::kCheckSize : area.left;
+    const int markY = area.top + (area.bottom - area.top - classic::kCheckSize) / 2;
+    const auto state = !Enabled(w) ? classic::MarkState::Disabled
+                       : d.pushed  ? classic::MarkState::Pushed
+                                   : classic::MarkState::Normal;
+    if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+        classic::DrawRadioButton(hdc, markX, markY, d.check != BST_UNCHECKED, state);
+    } else {
+        const auto mark = d.check == BST_CHECKED         ? classic::Mark::Checked
+                          : d.check == BST_INDETERMINATE ? classic::Mark::Indeterminate
+                                                         : classic::Mark::Unchecked;
+        classic::DrawCheckBox(hdc, markX, markY, mark, state);
+    }
+    // The text starts four pixels past the mark (ends four before it with BS_LEFTTEXT).
+    constexpr int kGap = 4;
+    RECT text = area;
+    if (leftText)
+        text.right = markX - kGap;
+    else
+        text.left = markX + classic::kCheckSize + kGap;
+    if (w->text.empty())
+        return;
+    const RECT placed =
+        DrawButtonLabel(hdc, w, text, ButtonAlign(w->style, DT_LEFT), multiline, look);
+    if (d.focused) {
+        RECT focus{placed.left - 1, placed.top, placed.right + 1, placed.bottom + 1};
+        IntersectRect(&focus, &focus, &area);
+        classic::DrawFocus(hdc, focus);
+    }
+}
+
+void Static(Window* w, HDC hdc, HBRUSH brush, const StaticData& d) {
+    const RECT area = ClientArea(w);
+    const DWORD type = w->style & SS_TYPEMASK;
+    switch (type) {
+    case SS_LEFT:
+    case SS_CENTER:
+    case SS_RIGHT:
+    case SS_LEFTNOWORDWRAP:
+    case SS_SIMPLE: {
+        Fill(hdc, area, brush, COLOR_3DFACE);
+        UINT format = DT_EXPANDTABS;
+        if (type == SS_CENTER)
+            format |= DT_CENTER | DT_WORDBREAK;
+        else if (type == SS_RIGHT)
+            format |= DT_RIGHT | DT_WORDBREAK;
+        else if (type == SS_LEFT)
+            format |= DT_WORDBREAK;
+        else if (type == SS_SIMPLE)
+            format |= DT_SINGLELINE;
+        if (w->style & SS_NOPREFIX)
+            format |= DT_NOPREFIX;
+        if ((w->style & SS_CENTERIMAGE) && type != SS_SIMPLE)
+            format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE | DT_VCENTER;
+        // A disabled simple static keeps its colour, as documented.
+        const auto look = Enabled(w) || type == SS_SIMPLE ? classic::TextLook::Normal
+                                                          : classic::TextLook::Disabled;
+        RECT rc = area;
+        classic::DrawLabel(hdc, w->text.c_str(), rc, format, look);
+        return;
+    }
+    case SS_ICON: {
+        Fill(hdc, area, brush, COLOR_3DFACE);
+        if (!d.icon)
+            return;
+        int x = 0, y = 0;
+        if (w->style & SS_CENTERIMAGE) {
+            const IconImage* image = LookupIcon(d.icon);
+            const int cx = image ? image->width : GetSystemMetrics(SM_CXICON);
+            const int cy = image ? image->height : GetSystemMetrics(SM_CYICON);
+            x = (area.right - cx) / 2;
+            y = (area.bottom - cy) / 2;
+        }
+        DrawIconEx(hdc, x, y, d.icon, 0, 0, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    case SS_BITMAP: {
+        Fill(hdc, area, brush, COLOR_3DFACE);
+        BITMAP bm{};
+        if (!d.bitmap || !GetObjectA(d.bitmap, sizeof bm, &bm))
+            return;
+        int x = 0, y = 0;
+        if (w->style & SS_CENTERIMAGE) {
+            x = (area.right - bm.bmWidth) / 2;
+            y = (area.bottom - bm.bmHeight) / 2;
+        }
+        const HDC mem = CreateCompatibleDC(hdc);
+        const HGDIOBJ old = SelectObject(mem, d.bitmap);
+        BitBlt(hdc, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        return;
+    }
+    // The rectangles and frames of Windows 4.0 programs are in the 3D colours.
+    case SS_BLACKRECT:
+        classic::FillSys(hdc, area, COLOR_3DDKSHADOW);
+        return;
+    case SS_GRAYRECT:
+        classic::FillSys(hdc, area, COLOR_3DSHADOW);
+        return;
+    case SS_WHITERECT:
+        classic::FillSys(hdc, area, COLOR_3DHILIGHT);
+        return;
+    case SS_BLACKFRAME:
+        FrameRect(hdc, &area, classic::SysBrush(COLOR_3DDKSHADOW));
+        return;
+    case SS_GRAYFRAME:
+        FrameRect(hdc, &area, classic::SysBrush(COLOR_3DSHADOW));
+        return;
+    case SS_WHITEFRAME:
+        FrameRect(hdc, &area, classic::SysBrush(COLOR_3DHILIGHT));
+        return;
+    case SS_ETCHEDHORZ:
+        classic::DrawEtchedLine(hdc, area, classic::Orientation::Horizontal);
+        return;
+    case SS_ETCHEDVERT:
+        classic::DrawEtchedLine(hdc, area, classic::Orientation::Vertical);
+        return;
+    case SS_ETCHEDFRAME:
+        classic::DrawBevel(hdc, area, classic::Bevel::Etched);
+        return;
+    default:
+        // SS_OWNERDRAW, SS_USERITEM, SS_ENHMETAFILE: nothing of ours to draw.
+        return;
+    }
+}
+
+// A line of an edit or list: [start, start + length) of the text shown.
+struct TextLine {
+    std::size_t start = 0;
+    std::size_t length = 0;
+};
+
+// Breaks text into the lines a multi-line edit shows: at line ends, and with `wrap` at
+// the last space that lets a line fit `width` (inside a word only when no space does).
+std::vector<TextLine> BreakLines(HDC hdc, const std::string& s, int width, bool wrap) {
+    std::vector<TextLine> lines;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t nl = s.find('\n', pos);
+        std::size_t end = nl == std::string::npos ? s.size() : nl;
+        const std::size_t next = nl == std::string::npos ? s.size() : nl + 1;
+        if (end > pos && s[end - 1] == '\r')
+            --end;
+        std::size_t a = pos;
+        while (wrap && width > 0 && a < end) {
+            // The longest run from a that fits (at least one character a line); widths
+            // grow with the length, so a binary search finds it.
+            std::size_t lo = a + 1, hi = end;
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo + 1) / 2;
+                if (TextWidth(hdc, s.data() + a, mid - a) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            const std::size_t fit = lo;
+            if (fit == end)
+                break;
+            // Break after the last space that fits (a space just past the end hangs over
+            // it), or inside the word when there is none.
+            std::size_t cut = s[fit] == ' ' ? fit + 1 : fit;
+            for (std::size_t k = fit; k > a && cut == fit; --k)
+                if (s[k - 1] == ' ') {
+                    cut = k;
+                    break;
+                }
+            lines.push_back({a, cut - a});
+            a = cut;
+        }
+        lines.push_back({a, end - a});
+        if (nl == std::string::npos)
+            break;
+        pos = next;
+    }
+    return lines;
+}
+
+// Draws [from, to) of a line at x in the DC's colours, or highlighted; returns the x after.
+int DrawRun(HDC hdc, int x, int y, int height, const std::string& s, std::size_t from,
+            std::size_t to, bool highlighted) {
+    if (to <= from)
+        return x;
+    const int width = TextWidth(hdc, s.data() + from, to - from);
+    if (!highlighted) {
+        TextOutA(hdc, x, y, s.data() + from, static_cast<int>(to - from));
+        return x + width;
+    }
+    const COLORREF text = SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    const COLORREF back = SetBkColor(hdc, GetSysColor(COLOR_HIGHLIGHT));
+    const RECT cell{x, y, x + width, y + height};
+    ExtTextOutA(hdc, x, y, ETO_OPAQUE, &cell, s.data() + from, static_cast<UINT>(to - from),
+                nullptr);
+    SetTextColor(hdc, text);
+    SetBkColor(hdc, back);
+    return x + width;
+}
+
+// The edit's text margins: one pixel left and right, as 8-point "MS Sans Serif" has them.
+constexpr int kEditMargin = 1;
+
+void Edit(Window* w, HDC hdc, HBRUSH brush, const EditData& d) {
+    const RECT area = ClientArea(w);
+    const bool multi = (w->style & ES_MULTILINE) != 0;
+    Fill(hdc, area, brush, COLOR_WINDOW);
+    const std::string shown =
+        (w->style & ES_PASSWORD) && !multi ? std::string(w->text.size(), '*') : w->text;
+    if (!Enabled(w))
+        SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+    const int height = LineHeight(hdc);
+    const RECT format{area.left + kEditMargin, area.top, area.right - kEditMargin, area.bottom};
+    const int width = format.right - format.left;
+    // Multi-line edits without ES_AUTOHSCROLL wrap their words.
+    const bool wrap = multi && !(w->style & ES_AUTOHSCROLL);
+    const std::vector<TextLine> lines =
+        multi ? BreakLines(hdc, shown, width, wrap) : std::vector<TextLine>{{0, shown.size()}};
+    const std::size_t selA = std::min(d.selStart, d.selEnd), selB = std::max(d.selStart, d.selEnd);
+    const bool showSel = selA != selB && (Focused(w) || (w->style & ES_NOHIDESEL));
+    const std::size_t caret = std::min(d.selEnd, shown.size());
+
+    // The line of the caret, and the first line shown: ES_AUTOVSCROLL keeps the caret's
+    // line in view.
+    std::size_t caretLine = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (caret >= lines[i].start)
+            caretLine = i;
+    const int visible = std::max(1, (format.bottom - format.top) / height);
+    std::size_t first = 0;
+    if (multi && (w->style & ES_AUTOVSCROLL) && caretLine >= static_cast<std::size_t>(visible))
+        first = caretLine - static_cast<std::size_t>(visible) + 1;
+
+    // A single line sits in the middle of the control; multi-line text starts at the top.
+    int y =
+        multi ? format.top : format.top + std::max(0, (format.bottom - format.top - height) / 2);
+    // Alignment applies to multi-line edits only: NT 4.0's single-line edits are always
+    // left-aligned, as its documentation says.
+    const DWORD align = multi ? (w->style & (ES_CENTER | ES_RIGHT)) : ES_LEFT;
+    for (std::size_t i = first; i < lines.size() && y < format.bottom; ++i, y += height) {
+        const TextLine& line = lines[i];
+        const std::size_t a = line.start, b = line.start + line.length;
+        const int lineWidth = TextWidth(hdc, shown.data() + a, line.length);
+        int x = format.left;
+        if (align == ES_CENTER)
+            x = format.left + (width - lineWidth) / 2;
+        else if (align == ES_RIGHT)
+            x = format.right - lineWidth;
+        else if (!multi && (w->style & ES_AUTOHSCROLL)) {
+            // Scrolled so that the caret stays inside the control.
+            const int caretX = TextWidth(hdc, shown.data(), caret);
+            if (caretX > width)
+                x -= caretX - width;
+        }
+        if (!showSel || selB <= a || selA >= b) {
+            DrawRun(hdc, x, y, height, shown, a, b, false);
+            continue;
+        }
+        const std::size_t s0 = std::max(a, selA), s1 = std::min(b, selB);
+        x = DrawRun(hdc, x, y, height, shown, a, s0, false);
+        x = DrawRun(hdc, x, y, height, shown, s0, s1, true);
+        DrawRun(hdc, x, y, height, shown, s1, b, false);
+    }
+}
+
+// List items start two pixels in from the left.
+constexpr int kItemIndent = 2;
+
+void ListItems(Window* w, HDC hdc, const RECT& area, const ListData& d) {
+    const int count = static_cast<int>(d.items.size());
+    const int itemHeight = std::max(1, d.itemHeight);
+    if (!Enabled(w))
+        SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+    SetBkMode(hdc, TRANSPARENT);
+    const COLORREF text = GetTextColor(hdc);
+    for (int i = std::max(0, d.top), y = area.top; i < count && y < area.bottom;
+         ++i, y += itemHeight) {
+        const RECT item{area.left, y, area.right, y + itemHeight};
+        const bool selected = i == d.cur;
+        if (selected) {
+            classic::FillSys(hdc, item, COLOR_HIGHLIGHT);
+            SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        }
+        RECT label{item.left + kItemIndent, item.top, item.right, item.bottom};
+        DrawTextA(hdc, d.items[static_cast<std::size_t>(i)].text.c_str(), -1, &label,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
+                      ((w->style & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0));
+        SetTextColor(hdc, text);
+    }
+    // The focus rectangle marks the caret item: the selection, or the first item.
+    if (Focused(w) && count > 0) {
+        const int caret = d.cur >= 0 ? d.cur : 0;
+        const int y = area.top + (caret - d.top) * itemHeight;
+        if (caret >= d.top && y < area.bottom)
+            classic::DrawFocus(hdc, RECT{area.left, y, area.right, y + itemHeight});
+    }
+}
+
+void ListBox(Window* w, HDC hdc, HBRUSH brush, const ListData& d) {
+    const RECT area = ClientArea(w);
+    Fill(hdc, area, brush, COLOR_WINDOW);
+    ListItems(w, hdc, area, d);
+}
+
+// A combo box draws its own sunken field (NT's combo boxes have no client edge), its text
+// and its drop button at the right; a focused drop-down list shows its text selected with
+// a focus rectangle, a focused drop-down combo the selected text of its edit.
+void ComboBox(Window* w, HDC hdc, HBRUSH brush, const ListData& d) {
+    const RECT area = ClientArea(w);
+    const DWORD kind = w->style & 3;
+    RECT field = area;
+    if (kind == CBS_SIMPLE)
+        field.bottom = std::min(area.bottom, area.top + 21);
+    const RECT inner = classic::DrawBevel(hdc, field, classic::Bevel::Sunken);
+    Fill(hdc, inner, brush, COLOR_WINDOW);
+    RECT textArea = inner;
+    if (kind != CBS_SIMPLE) {
+        const RECT button{std::max(inner.left, inner.right - GetSystemMetrics(SM_CXVSCROLL)),
+                          inner.top, inner.right, inner.bottom};
+        classic::DrawComboButton(hdc, button, d.dropped, !Enabled(w));
+        textArea.right = button.left;
+    }
+    if (!Enabled(w))
+        SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+    const bool focused = Focused(w) && Enabled(w);
+    RECT selection{textArea.left + 1, textArea.top + 1, textArea.right - 1, textArea.bottom - 1};
+    RECT label{textArea.left + 3, textArea.top, textArea.right - 1, textArea.bottom};
+    SetBkMode(hdc, TRANSPARENT);
+    if (kind == CBS_DROPDOWNLIST) {
+        if (focused) {
+            classic::FillSys(hdc, selection, COLOR_HIGHLIGHT);
+            SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        }
+        DrawTextA(hdc, w->text.c_str(), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        if (focused)
+            classic::DrawFocus(hdc, selection);
+    } else {
+        // The edit of a drop-down combo selects its whole text when it gets the focus.
+        const int height = LineHeight(hdc);
+        const int y = label.top + std::max(0, (label.bottom - label.top - height) / 2);
+        SetBkMode(hdc, OPAQUE);
+        IntersectClipRect(hdc, textArea.left, textArea.top, textArea.right, textArea.bottom);
+        DrawRun(hdc, label.left - 1, y, height, w->text, 0, w->text.size(), focused);
+    }
+    if (kind == CBS_SIMPLE) {
+        RECT list{area.left, field.bottom, area.right, area.bottom};
+        if (list.bottom > list.top) {
+            const RECT items = classic::DrawBevel(hdc, list, classic::Bevel::Sunken);
+            Fill(hdc, items, brush, COLOR_WINDOW);
+            ListItems(w, hdc, items, d);
+        }
+    }
+}
+
+} // namespace paint
+
 } // namespace
 
+namespace {
+
+// The system colour of DefWindowProcA's brush for a WM_CTLCOLOR... message.
+int DefaultCtlColour(UINT msg) {
+    return msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX ? COLOR_WINDOW
+           : msg == WM_CTLCOLORSCROLLBAR                       ? COLOR_SCROLLBAR
+                                                               : COLOR_3DFACE;
+}
+
+} // namespace
+
+// NT's DefWindowProcA answers WM_CTLCOLOR... with a system brush and sets the window text
+// colour and that brush's colour as the background on the context. An answer that is
+// that brush with the context's colours untouched is taken for DefWindowProcA's (it may
+// have come through a dialog's DefDlgProcA), and gets those colours; a parent's own answer
+// keeps the colours it set, or the context's defaults (black on white) if it set none.
 HBRUSH AskCtlColor(Window* control, UINT msg, HDC hdc) {
     Window* parent = control->IsChild() ? control->parent : nullptr;
+    const COLORREF textBefore = GetTextColor(hdc), backBefore = GetBkColor(hdc);
     HBRUSH brush = nullptr;
     if (parent)
         brush = reinterpret_cast<HBRUSH>(Send(parent, msg, reinterpret_cast<WPARAM>(hdc),
@@ -293,6 +831,12 @@ HBRUSH AskCtlColor(Window* control, UINT msg, HDC hdc) {
         brush = reinterpret_cast<HBRUSH>(DefWindowProcA(control->hwnd, msg,
                                                         reinterpret_cast<WPARAM>(hdc),
                                                         reinterpret_cast<LPARAM>(control->hwnd)));
+    const int fallback = DefaultCtlColour(msg);
+    if (brush == GetSysColorBrush(fallback) && GetTextColor(hdc) == textBefore &&
+        GetBkColor(hdc) == backBefore) {
+        SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(hdc, GetSysColor(fallback));
+    }
     if (Window* again = Find(control->hwnd))
         again->ctlColorBrush = brush;
     return brush;
@@ -419,7 +963,10 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     case WM_PAINT:
-        Paint(w, IsPushType(t) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
+        paint::Paint(w, IsPushType(t) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC,
+                     [](Window* pw, HDC hdc, HBRUSH brush) {
+                         paint::Button(pw, hdc, brush, Data<ButtonData>(pw));
+                     });
         return 0;
     default:
         return DefWindowProcA(h, msg, wp, lp);
@@ -435,16 +982,26 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return r;
     const DWORD type = w->style & SS_TYPEMASK;
     switch (msg) {
-    case WM_NCCREATE:
+    case WM_NCCREATE: {
+        // NT's statics wear SS_SUNKEN as the static edge of the non-client area.
+        if (w->style & SS_SUNKEN)
+            w->exStyle |= WS_EX_STATICEDGE;
+        const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
         if (type == SS_ICON) {
-            const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
-            Data<StaticData>(w).icon = IconFromName(w, cs ? cs->lpszName : nullptr);
+            Data<StaticData>(w).icon = IconFromName(w, cs ? cs->lpszName : nullptr, true);
+            return TRUE;
+        }
+        if (type == SS_BITMAP) {
+            Data<StaticData>(w).bitmap = BitmapFromName(w, cs ? cs->lpszName : nullptr, true);
             return TRUE;
         }
         return DefWindowProcA(h, msg, wp, lp);
+    }
     case WM_CREATE:
         if (type == SS_ICON && Data<StaticData>(w).icon)
             SetIcon(w, Data<StaticData>(w).icon);
+        if (type == SS_BITMAP && Data<StaticData>(w).bitmap)
+            SetBitmap(w, Data<StaticData>(w).bitmap);
         return 0;
     case WM_NCHITTEST:
         return (w->style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
@@ -459,14 +1016,18 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case STM_GETICON:
         return reinterpret_cast<LRESULT>(Data<StaticData>(w).icon);
     case STM_SETIMAGE:
+        if (wp == 0 /* IMAGE_BITMAP */)
+            return reinterpret_cast<LRESULT>(SetBitmap(w, reinterpret_cast<HBITMAP>(lp)));
         if (wp != 1 /* IMAGE_ICON */)
             return 0;
         return reinterpret_cast<LRESULT>(SetIcon(w, reinterpret_cast<HICON>(lp)));
     case STM_GETIMAGE:
+        if (wp == 0 /* IMAGE_BITMAP */)
+            return reinterpret_cast<LRESULT>(Data<StaticData>(w).bitmap);
         return wp == 1 ? reinterpret_cast<LRESULT>(Data<StaticData>(w).icon) : 0;
     case WM_SETTEXT:
         if (type == SS_ICON) {
-            SetIcon(w, IconFromName(w, reinterpret_cast<LPCSTR>(lp)));
+            SetIcon(w, IconFromName(w, reinterpret_cast<LPCSTR>(lp), false));
             return TRUE;
         }
         DefWindowProcA(h, msg, wp, lp);
@@ -474,7 +1035,11 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     case WM_PAINT:
         // Frames, rectangles and etched lines paint in system colours without asking.
-        Paint(w, HasText(w->style) || type == SS_ICON ? WM_CTLCOLORSTATIC : 0);
+        paint::Paint(
+            w, HasText(w->style) || type == SS_ICON || type == SS_BITMAP ? WM_CTLCOLORSTATIC : 0,
+            [](Window* pw, HDC hdc, HBRUSH brush) {
+                paint::Static(pw, hdc, brush, Data<StaticData>(pw));
+            });
         return 0;
     default:
         return DefWindowProcA(h, msg, wp, lp);
@@ -635,7 +1200,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_PAINT:
         // Read-only and disabled edits ask for the static colours, as on NT 4.0.
-        Paint(w, readOnly || (w->style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+        paint::Paint(w, readOnly || (w->style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                     [](Window* pw, HDC hdc, HBRUSH brush) {
+                         paint::Edit(pw, hdc, brush, Data<EditData>(pw));
+                     });
         return 0;
     default:
         return DefWindowProcA(h, msg, wp, lp);
@@ -677,6 +1245,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = Find(h);
     if (!w)
         return 0;
+    // The items are as high as the font's characters, as NT sets them on a new font.
+    if (msg == WM_SETFONT)
+        Data<ListData>(w).itemHeight = FontHeight(reinterpret_cast<HFONT>(wp));
     LRESULT r;
     if (Common(w, msg, wp, lp, r))
         return r;
@@ -806,15 +1377,19 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_SETFOCUS:
+        InvalidateRect(h, nullptr, FALSE);
         if (notify)
             Notify(w, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        InvalidateRect(h, nullptr, FALSE);
         if (notify)
             Notify(w, LBN_KILLFOCUS);
         return 0;
     case WM_PAINT:
-        Paint(w, WM_CTLCOLORLISTBOX);
+        paint::Paint(w, WM_CTLCOLORLISTBOX, [](Window* pw, HDC hdc, HBRUSH brush) {
+            paint::ListBox(pw, hdc, brush, Data<ListData>(pw));
+        });
         return 0;
     default:
         return DefWindowProcA(h, msg, wp, lp);
@@ -841,6 +1416,7 @@ void ComboDrop(Window* w, ListData& d, bool drop) {
     if ((w->style & 3) == CBS_SIMPLE || d.dropped == drop)
         return;
     d.dropped = drop;
+    InvalidateRect(w->hwnd, nullptr, FALSE);
     Notify(w, drop ? CBN_DROPDOWN : CBN_CLOSEUP);
 }
 
@@ -861,6 +1437,18 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     const bool dropList = (w->style & 3) == CBS_DROPDOWNLIST;
     auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
     switch (msg) {
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_NCHITTEST: {
+        // The scroll bars a combo box is given belong to its list, not to the field: the
+        // combo box keeps the styles but has no scroll bars of its own.
+        const DWORD bars = w->style & (WS_VSCROLL | WS_HSCROLL);
+        w->style &= ~bars;
+        const LRESULT result = DefWindowProcA(h, msg, wp, lp);
+        if (Window* again = Find(h))
+            again->style |= bars;
+        return result;
+    }
     case WM_CREATE: {
         const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
         if ((w->style & 3) != CBS_SIMPLE && cs) {
@@ -970,6 +1558,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         if (static_cast<BYTE>(wp) >= 0x20 && w->text.size() < d.limit) {
             w->text += static_cast<char>(wp);
+            InvalidateRect(h, nullptr, FALSE);
             Notify(w, CBN_EDITUPDATE);
             if (Find(h))
                 Notify(w, CBN_EDITCHANGE);
@@ -981,15 +1570,20 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             ComboDrop(w, d, !d.dropped);
         return 0;
     case WM_SETFOCUS:
+        InvalidateRect(h, nullptr, FALSE);
         Notify(w, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        InvalidateRect(h, nullptr, FALSE);
         ComboDrop(w, d, false);
         if (Find(h))
             Notify(w, CBN_KILLFOCUS);
         return 0;
     case WM_PAINT:
-        Paint(w, (w->style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+        paint::Paint(w, (w->style & WS_DISABLED) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                     [](Window* pw, HDC hdc, HBRUSH brush) {
+                         paint::ComboBox(pw, hdc, brush, Data<ListData>(pw));
+                     });
         return 0;
     default:
         return DefWindowProcA(h, msg, wp, lp);

@@ -2,6 +2,7 @@
 // navigation (IsDialogMessageA), the dialog item calls, and message boxes.
 #include "sim/user.h"
 #include "sim/user/dlgtemplate.h"
+#include "sim/user/paint.h"
 #include "sim/user/state.h"
 
 #include "sim/kernel/charset.h"
@@ -150,16 +151,52 @@ std::string Quote(const std::string& s) {
     return out + "\"";
 }
 
+std::map<int, DialogObserver>& DialogObservers() {
+    static std::map<int, DialogObserver> observers;
+    return observers;
+}
+
 } // namespace
 
+int AddDialogObserver(DialogObserver observer) {
+    static int next = 0;
+    DialogObservers().emplace(++next, std::move(observer));
+    return next;
+}
+
+void RemoveDialogObserver(int token) {
+    DialogObservers().erase(token);
+}
+
+// Tells the observers that a dialog has come up (sim/user.h).
+void NotifyDialogShown(HWND dialog, const std::string& name) {
+    const auto observers = DialogObservers(); // an observer may remove itself
+    for (const auto& [token, observer] : observers)
+        observer(dialog, name);
+}
+
+// One font per request, made by the drawing module at the screen's 96 pixels an inch and
+// shared by every dialog that asks for it. Fonts the display forgot (a reset) are made
+// again.
 HFONT RequestFont(const FontRequest& request) {
-    static std::uintptr_t next = 0x0F0000;
-    for (auto& [h, f] : Fonts())
+    auto& fonts = Fonts();
+    for (auto it = fonts.begin(); it != fonts.end();) {
+        if (GetObjectType(it->first) != OBJ_FONT) {
+            it = fonts.erase(it);
+            continue;
+        }
+        const FontRequest& f = it->second;
         if (charset::EqualNoCase(f.face, request.face) && f.points == request.points &&
             f.weight == request.weight && f.italic == request.italic)
-            return h;
-    const HFONT h = reinterpret_cast<HFONT>(next += 4);
-    Fonts()[h] = request;
+            return it->first;
+        ++it;
+    }
+    const HFONT h =
+        CreateFontA(-MulDiv(request.points, 96, 72), 0, 0, 0, request.weight, request.italic, FALSE,
+                    FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, request.face.c_str());
+    if (h)
+        fonts[h] = request;
     return h;
 }
 
@@ -460,8 +497,10 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data
         if (Find(ctl) && (Send(Find(ctl), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
             w->dlg.defId = item.id;
     }
-    if (!templateId.empty())
+    if (!templateId.empty()) {
         sim::Journal("dialog", templateId, title);
+        NotifyDialogShown(hwnd, templateId);
+    }
 
     Window* first = Find(GetNextDlgTabItem(hwnd, nullptr, FALSE));
     const LRESULT setFocus = SendMessageA(
@@ -716,8 +755,12 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
         const HWND self = hDlg;
         const LRESULT brush =
             SendMessageA(hDlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hDlg));
-        if (Window* again = Find(self))
+        if (Window* again = Find(self)) {
             again->ctlColorBrush = reinterpret_cast<HBRUSH>(brush);
+            const RECT area = ClientArea(again);
+            if (brush)
+                FillRect(reinterpret_cast<HDC>(wParam), &area, reinterpret_cast<HBRUSH>(brush));
+        }
         return 1;
     }
     case WM_SETFONT:
@@ -1066,11 +1109,9 @@ BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect) {
 // ---- Message boxes --------------------------------------------------------------------------
 
 // A modal dialog of the dialog class: the icon (static, id 20), the text (static, id
-// 0xFFFF) and a row of 75 x 23 buttons whose ids are the answers. The layout measures
-// text at 6 pixels a character and 13 a line until the drawing module measures it with
-// the font. Escape and the close box give IDCANCEL when there is a Cancel button and
-// IDOK when OK is the only one; otherwise they do nothing. A NULL caption is "Error".
-// Each answer is recorded in journal.log (kind msgbox).
+// 0xFFFF) and a row of 75 x 23 buttons whose ids are the answers. Escape and the close box give
+// IDCANCEL when there is a Cancel button and IDOK when OK is the only one; otherwise they do
+// nothing. A NULL caption is "Error". Each answer is recorded in journal.log (kind msgbox).
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     State& s = S();
     const UINT type = uType & MB_TYPEMASK;
@@ -1104,24 +1145,51 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         break;
     }
 
-    // Layout.
-    constexpr int kMargin = 12, kButtonW = 75, kButtonH = 23, kGap = 6, kCharW = 6, kLineH = 13;
-    int lines = 1, longest = 0, run = 0;
-    for (char c : text) {
-        if (c == '\n') {
-            ++lines;
-            run = 0;
-        } else if (c != '\r') {
-            longest = std::max(longest, ++run);
-        }
-    }
-    const int textW = longest * kCharW, textH = lines * kLineH;
-    const int iconW = iconName ? 32 + kMargin : 0;
+    // Layout, as NT 4.0 lays out its boxes: the icon at the top left, the text right of it
+    // (centred against the icon when shorter), measured in the box's font and broken into
+    // lines no wider than five eighths of the screen, and the buttons centred under both.
+    // The box is as wide as the text, the row of buttons or the caption needs.
+    const HFONT font = RequestFont({"MS Sans Serif", 8, 400, false});
+    constexpr int kMargin = 12, kIconGap = 16, kButtonW = 75, kButtonH = 23, kGap = 6;
+    const int iconW = iconName ? 32 + kIconGap : 0;
     const int textX = kMargin + iconW;
+    const int maxTextW = std::max(80, Metric(SM_CXSCREEN) * 5 / 8);
+    RECT textRect{0, 0, 0, 0};
+    int captionW = 0;
+    if (const HDC screen = GetDC(nullptr)) {
+        const HGDIOBJ old = SelectObject(screen, font);
+        // The widest line as written, then DT_WORDBREAK for the lines it breaks.
+        int widest = 0;
+        for (std::size_t at = 0; at <= text.size();) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            std::size_t len = end - at;
+            if (len && text[at + len - 1] == '\r')
+                --len;
+            SIZE size{};
+            if (len &&
+                GetTextExtentPoint32A(screen, text.data() + at, static_cast<int>(len), &size))
+                widest = std::max<int>(widest, size.cx);
+            at = end + 1;
+        }
+        textRect.right = std::min(widest, maxTextW);
+        DrawTextA(screen, text.c_str(), static_cast<int>(text.size()), &textRect,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+        textRect.right = std::max<LONG>(textRect.right, std::min(widest, maxTextW));
+        SelectObject(screen, CaptionFont());
+        SIZE size{};
+        if (GetTextExtentPoint32A(screen, caption.c_str(), static_cast<int>(caption.size()), &size))
+            captionW = size.cx;
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+    }
+    const int textW = textRect.right - textRect.left, textH = textRect.bottom - textRect.top;
     const int textY = kMargin + (iconName && textH < 32 ? (32 - textH) / 2 : 0);
     const int rowW = static_cast<int>(buttons.ids.size()) * (kButtonW + kGap) - kGap;
-    const int clientW = std::max({textX + textW + kMargin, rowW + 2 * kMargin,
-                                  static_cast<int>(caption.size()) * kCharW + 60});
+    // The caption's text, its margins and the close box.
+    const int captionNeeds = captionW + 8 + Metric(SM_CXSIZE) + 4;
+    const int clientW = std::max({textX + textW + kMargin, rowW + 2 * kMargin, captionNeeds});
     const int contentBottom = std::max(textY + textH, iconName ? kMargin + 32 : 0);
     const int buttonY = contentBottom + kMargin;
     const int clientH = buttonY + kButtonH + kMargin;
@@ -1147,7 +1215,6 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     box->dlg.baseX = kBaseUnitX;
     box->dlg.baseY = kBaseUnitY;
     SetWindowLongPtrA(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&MessageBoxProc));
-    const HFONT font = RequestFont({"MS Sans Serif", 8, 400, false});
     SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
     auto control = [&](LPCSTR cls, LPCSTR title, DWORD st, int x, int y, int cx, int cy, int id) {
@@ -1191,6 +1258,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
                 disabled.push_back(t);
                 EnableWindow(t, FALSE);
             }
+    NotifyDialogShown(dlg, "msgbox");
     const int answer = static_cast<int>(RunModal(dlg, owner));
     for (HWND hd : disabled)
         if (IsWindow(hd))

@@ -2,6 +2,7 @@
 // reads the images behind the handles from here.
 #pragma once
 
+#include "sim/gdi/device.h"
 #include "win32/win32.h"
 
 #include <cstdint>
@@ -24,5 +25,12 @@ const IconImage* LookupIcon(HICON icon);
 // The packed DIB behind a bitmap handle (BITMAPINFOHEADER, colour table, bits), or
 // nullptr.
 const std::vector<std::uint8_t>* LookupBitmap(HBITMAP bitmap);
+
+// The picture of an icon or cursor: the resource's image (false when it is cut short
+// or of a form not read), or the system's own drawn at `size` pixels.
+bool IconPicture(const IconImage& icon, int size, gdi::Image& out);
+// The system's pictures: IDI_... (IDI_APPLICATION for an id it does not know) or, for
+// cursors, the arrow.
+gdi::Image SystemPicture(WORD id, bool cursor, int size);
 
 } // namespace sim::user

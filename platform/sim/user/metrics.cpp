@@ -1,5 +1,6 @@
 // System metrics and colours of an NT 4.0 screen, rectangles, MulDiv, and the frame
 // arithmetic that AdjustWindowRectEx and the non-client area share.
+#include "sim/gdi/device.h"
 #include "sim/kernel/machine.h"
 #include "sim/user/state.h"
 
@@ -266,46 +267,13 @@ int WINAPI GetSystemMetrics(int nIndex) {
     return Metric(nIndex);
 }
 
-// NT 4.0's standard ("Windows Standard") scheme.
+// The colours of the classic scheme and their brushes are the drawing module's.
 DWORD WINAPI GetSysColor(int nIndex) {
-    static const COLORREF colours[] = {
-        RGB(192, 192, 192), // COLOR_SCROLLBAR
-        RGB(0, 128, 128),   // COLOR_BACKGROUND
-        RGB(0, 0, 128),     // COLOR_ACTIVECAPTION
-        RGB(128, 128, 128), // COLOR_INACTIVECAPTION
-        RGB(192, 192, 192), // COLOR_MENU
-        RGB(255, 255, 255), // COLOR_WINDOW
-        RGB(0, 0, 0),       // COLOR_WINDOWFRAME
-        RGB(0, 0, 0),       // COLOR_MENUTEXT
-        RGB(0, 0, 0),       // COLOR_WINDOWTEXT
-        RGB(255, 255, 255), // COLOR_CAPTIONTEXT
-        RGB(192, 192, 192), // COLOR_ACTIVEBORDER
-        RGB(192, 192, 192), // COLOR_INACTIVEBORDER
-        RGB(128, 128, 128), // COLOR_APPWORKSPACE
-        RGB(0, 0, 128),     // COLOR_HIGHLIGHT
-        RGB(255, 255, 255), // COLOR_HIGHLIGHTTEXT
-        RGB(192, 192, 192), // COLOR_BTNFACE
-        RGB(128, 128, 128), // COLOR_BTNSHADOW
-        RGB(128, 128, 128), // COLOR_GRAYTEXT
-        RGB(0, 0, 0),       // COLOR_BTNTEXT
-        RGB(192, 192, 192), // COLOR_INACTIVECAPTIONTEXT
-        RGB(255, 255, 255), // COLOR_BTNHIGHLIGHT
-        RGB(0, 0, 0),       // COLOR_3DDKSHADOW
-        RGB(192, 192, 192), // COLOR_3DLIGHT
-        RGB(0, 0, 0),       // COLOR_INFOTEXT
-        RGB(255, 255, 225), // COLOR_INFOBK
-    };
-    if (nIndex < 0 || nIndex >= static_cast<int>(std::size(colours)))
-        return 0;
-    return colours[nIndex];
+    return sim::gdi::SysColor(nIndex);
 }
 
-// The brushes are handles the drawing module resolves to the system colour (index + 1
-// in the handle's low bits, under a tag no other object uses).
 HBRUSH WINAPI GetSysColorBrush(int nIndex) {
-    if (nIndex < 0 || nIndex > COLOR_INFOBK)
-        return nullptr;
-    return reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(0x5C0000 + nIndex + 1));
+    return sim::gdi::SysColorBrush(nIndex);
 }
 
 BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT, PVOID pvParam, UINT) {

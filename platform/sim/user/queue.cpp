@@ -2,6 +2,7 @@
 // (posted messages, then input, then WM_QUIT, then WM_PAINT, as NT orders them), the
 // keyboard, painting, and waiting for input.
 #include "sim/user.h"
+#include "sim/user/paint.h"
 #include "sim/user/state.h"
 
 #include "sim/kernel/charset.h"
@@ -26,11 +27,6 @@ struct PaintContext {
 std::map<HDC, PaintContext>& PaintContexts() {
     static std::map<HDC, PaintContext> contexts;
     return contexts;
-}
-
-std::uintptr_t& NextPaintContext() {
-    static std::uintptr_t next = 0x4DC0004;
-    return next;
 }
 
 bool FilterMatches(HWND msgHwnd, UINT msg, HWND filter, UINT min, UINT max) {
@@ -214,6 +210,8 @@ void UpdateTree(Window* w) {
     const HWND h = w->hwnd;
     if (!w->update.Empty())
         Send(w, WM_PAINT, 0, 0);
+    else
+        PaintFrameIfDirty(w);
     Window* again = Find(h);
     if (!again)
         return;
@@ -636,7 +634,12 @@ BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
         *lpRect = any ? w->update.Bounds() : RECT{};
     if (any && bErase && w->erase) {
         w->erase = false;
-        Send(w, WM_ERASEBKGND, 0, 0);
+        Region clip = w->update;
+        const POINT o = ClientOrigin(w);
+        clip.Offset(o.x, o.y);
+        const HDC hdc = AcquireWindowDC(w, true, &clip);
+        Send(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+        ReleaseWindowDC(hdc);
     }
     return any;
 }
@@ -683,16 +686,24 @@ BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UIN
     return TRUE;
 }
 
-// The device context is a placeholder until the drawing module gives it pixels: it names
-// the window and the validated region (sim::user::PaintContextWindow). The update region
-// is validated here, WM_ERASEBKGND sent first when an erase is owed.
+// The update region is validated here, the frame painted first when it needs it
+// (WM_NCPAINT) and WM_ERASEBKGND sent when an erase is owed. The context draws on the
+// visible part of the client area inside the update region.
 HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     Window* w = Check(hWnd);
     if (!w || !lpPaint)
         return nullptr;
+    PaintFrameIfDirty(w);
+    w = Find(hWnd);
+    if (!w)
+        return nullptr;
     std::memset(lpPaint, 0, sizeof *lpPaint);
-    const HDC hdc = reinterpret_cast<HDC>(NextPaintContext());
-    NextPaintContext() += 4;
+    Region clip = w->update;
+    const POINT o = ClientOrigin(w);
+    clip.Offset(o.x, o.y);
+    const HDC hdc = AcquireWindowDC(w, true, &clip);
+    if (!hdc)
+        return nullptr;
     PaintContext pc;
     pc.hwnd = hWnd;
     pc.region = w->update;
@@ -708,8 +719,8 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 }
 
 BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
-    if (lpPaint)
-        PaintContexts().erase(lpPaint->hdc);
+    if (lpPaint && PaintContexts().erase(lpPaint->hdc))
+        ReleaseWindowDC(lpPaint->hdc);
     return TRUE;
 }
 

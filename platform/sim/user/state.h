@@ -100,7 +100,8 @@ struct Window {
         HFONT ownFont = nullptr;   // the DS_SETFONT font it made
         int baseX = 8, baseY = 16; // dialog base units of its font (MapDialogRect)
     } dlg;
-    bool flashed = false; // FlashWindow inverted the caption
+    bool flashed = false;       // FlashWindow inverted the caption
+    bool captionActive = false; // the caption is drawn active: the last WM_NCACTIVATE
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
     bool IsVisible() const { return (style & WS_VISIBLE) != 0; }

@@ -1,7 +1,10 @@
 // Windows: classes, creation and destruction, position, z-order, visibility, focus and
 // activation, window longs and texts, DefWindowProcA and painting.
 #include "sim/user.h"
+#include "sim/user/paint.h"
 #include "sim/user/state.h"
+
+#include "sim/gdi/device.h"
 
 #include "sim/kernel/charset.h"
 #include "sim/kernel/machine.h"
@@ -20,7 +23,13 @@ constexpr UINT kNoClientMove = 0x1000;
 constexpr const char* kDialogClass = "#32770";
 constexpr const char* kDesktopClass = "#32769";
 
+// The desktop shows the background colour (no wallpaper).
 LRESULT CALLBACK DesktopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_ERASEBKGND) {
+        RECT r;
+        GetClientRect(h, &r);
+        return FillRect(reinterpret_cast<HDC>(w), &r, GetSysColorBrush(COLOR_BACKGROUND)) ? 1 : 0;
+    }
     return DefWindowProcA(h, m, w, l);
 }
 
@@ -56,6 +65,9 @@ void Initialise(State& s) {
     desk->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     desk->rect = desk->client = {0, 0, Metric(SM_CXSCREEN), Metric(SM_CYSCREEN)};
     desk->created = true;
+    // A fresh screen: the desktop is painted first of all.
+    desk->update.Add(desk->rect);
+    desk->erase = true;
     s.desktop = desk.get();
     s.windows.emplace(desk->hwnd, std::move(desk));
 }
@@ -182,6 +194,7 @@ void DefaultMinMax(Window* w, MINMAXINFO* mmi) {
     mmi->ptMaxTrackSize = {Metric(SM_CXMAXTRACK), Metric(SM_CYMAXTRACK)};
 }
 
+// Reads the layout the non-client painter draws (nonclient.cpp).
 LRESULT NcHitTest(Window* w, POINT pt) {
     const RECT wr = ScreenRect(w);
     if (!PtInRect(&wr, pt))
@@ -191,34 +204,32 @@ LRESULT NcHitTest(Window* w, POINT pt) {
     OffsetRect(&cr, o.x, o.y);
     if (PtInRect(&cr, pt))
         return HTCLIENT;
-    const RECT f = FrameInsets(w->style & ~WS_CAPTION, w->exStyle);
-    if ((w->style & WS_CAPTION) == WS_CAPTION) {
-        RECT cap{wr.left + f.left, wr.top + f.top, wr.right - f.right,
-                 wr.top + f.top + Metric(SM_CYCAPTION) - 1};
-        if (PtInRect(&cap, pt)) {
-            if (w->style & WS_SYSMENU) {
-                // The close box: SM_CXSIZE - 2 by SM_CYSIZE - 4, two pixels in from the
-                // caption's right end; the system menu icon at the left.
-                RECT close{cap.right - 2 - (Metric(SM_CXSIZE) - 2), cap.top + 2, cap.right - 2,
-                           cap.top + 2 + Metric(SM_CYSIZE) - 4};
-                if (PtInRect(&close, pt))
-                    return HTCLOSE;
-                if (pt.x < cap.left + Metric(SM_CXSIZE))
-                    return HTSYSMENU;
-            }
-            return HTCAPTION;
-        }
+    if (w->style & WS_MINIMIZE)
+        return HTCAPTION;
+    const NcLayout l = LayoutNonClient(w);
+    const POINT at{pt.x - wr.left, pt.y - wr.top};
+    if (PtInRect(&l.caption, at)) {
+        if (PtInRect(&l.close, at))
+            return HTCLOSE;
+        if (PtInRect(&l.maximize, at))
+            return HTMAXBUTTON;
+        if (PtInRect(&l.minimize, at))
+            return HTMINBUTTON;
+        if ((w->style & WS_SYSMENU) && at.x < l.caption.left + Metric(SM_CXSIZE))
+            return HTSYSMENU;
+        return HTCAPTION;
     }
     if (w->style & WS_THICKFRAME) {
-        const bool l = pt.x < wr.left + f.left, r = pt.x >= wr.right - f.right;
-        const bool t = pt.y < wr.top + f.top, b = pt.y >= wr.bottom - f.bottom;
-        if (t)
-            return l ? HTTOPLEFT : r ? HTTOPRIGHT : HTTOP;
-        if (b)
-            return l ? HTBOTTOMLEFT : r ? HTBOTTOMRIGHT : HTBOTTOM;
-        if (l)
+        const RECT f = l.border;
+        const bool left = pt.x < wr.left + f.left, right = pt.x >= wr.right - f.right;
+        const bool top = pt.y < wr.top + f.top, bottom = pt.y >= wr.bottom - f.bottom;
+        if (top)
+            return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+        if (bottom)
+            return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (left)
             return HTLEFT;
-        if (r)
+        if (right)
             return HTRIGHT;
     }
     return HTBORDER;
@@ -251,6 +262,8 @@ void ResetWindowSystem() {
     std::memset(s.keys, 0, sizeof s.keys);
     s.cursor = {};
     s.tick = 0;
+    ResetPainting();
+    gdi::ResetDisplay();
     Initialise(s);
 }
 
@@ -395,6 +408,7 @@ void Activate(Window* w, UINT how) {
     // Comes to the top of the z-order.
     Unlink(w);
     LinkAfter(w, nullptr);
+    WindowsChanged();
     const HWND self = w->hwnd;
     Send(w, WM_NCACTIVATE, TRUE, 0);
     if (!Find(self))
@@ -580,7 +594,11 @@ BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
             for (const RECT& r : uncovered.Rects())
                 Expose(w, r);
             w->frameDirty = true;
-            if (clientSized || (flags & SWP_FRAMECHANGED)) {
+            if (moved || clientMoved) {
+                // The screen keeps no copy of what the window showed (NT copies the bits
+                // over; without SWP_NOCOPYBITS): it is painted again at its new place.
+                InvalidateTree(w, nullptr, true, true);
+            } else if (clientSized || (flags & SWP_FRAMECHANGED)) {
                 if (w->cls->style & (CS_HREDRAW | CS_VREDRAW)) {
                     InvalidateTree(w, nullptr, true, true);
                 } else {
@@ -614,6 +632,7 @@ BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
     }
     if (!Find(w->hwnd))
         return FALSE;
+    WindowsChanged();
     SendWindowPosChanged(w, wp);
     return TRUE;
 }
@@ -1027,8 +1046,9 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         for (auto& [h, o] : s.windows)
             if (o->owner == t)
                 o->owner = nullptr;
-        // Messages still queued for it are dropped.
+        // Messages still queued for it are dropped, contexts it holds released.
         std::erase_if(s.posted, [t](const MSG& m) { return m.hwnd == t->hwnd; });
+        ForgetWindowDCs(t->hwnd);
         s.windows.erase(*it);
     }
     return TRUE;
@@ -1767,9 +1787,10 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SETTEXT:
+        // The caption shows the new text at once, as on NT.
         w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         if ((w->style & WS_CAPTION) == WS_CAPTION)
-            w->frameDirty = true;
+            PaintCaption(w);
         return TRUE;
     case WM_GETTEXT: {
         if (wParam == 0 || !lParam)
@@ -1813,25 +1834,40 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             SetFocus(hWnd);
         return 0;
     case WM_NCACTIVATE:
-        w->frameDirty = true;
+        // The caption is drawn again at once in its new colours.
+        w->captionActive = wParam != FALSE;
+        PaintCaption(w);
         return TRUE;
+    case WM_NCPAINT:
+        PaintNonClient(w);
+        return 0;
     case WM_MOUSEACTIVATE:
         return 1; // MA_ACTIVATE
     case WM_NCHITTEST:
         return NcHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCLBUTTONDOWN:
-        if (wParam == HTCLOSE || wParam == HTSYSMENU || wParam == HTCAPTION)
+        if (wParam == HTCLOSE || wParam == HTSYSMENU || wParam == HTCAPTION ||
+            wParam == HTMINBUTTON || wParam == HTMAXBUTTON)
             Activate(TopLevel(w), WA_CLICKACTIVE);
-        if (wParam == HTCLOSE) {
-            // NT tracks the button until it is released: the close comes only when it is
-            // released over the close box. The release is this loop's, not the program's.
+        if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) {
+            // NT tracks the button until it is released: the command comes only when it is
+            // released over the same button, and only from a button that is not greyed.
+            // The release is this loop's, not the program's.
+            const NcLayout l = LayoutNonClient(w);
+            const bool enabled = wParam == HTCLOSE       ? !(w->cls->style & CS_NOCLOSE)
+                                 : wParam == HTMINBUTTON ? l.hasMin
+                                                         : l.hasMax;
+            const WPARAM command = wParam == HTCLOSE          ? SC_CLOSE
+                                   : wParam == HTMINBUTTON    ? SC_MINIMIZE
+                                   : (w->style & WS_MAXIMIZE) ? SC_RESTORE
+                                                              : SC_MAXIMIZE;
             for (auto it = s.input.begin(); it != s.input.end(); ++it) {
                 if (it->kind != InputEvent::Kind::Mouse || it->button != WM_LBUTTONUP)
                     continue;
                 const POINT up = it->pt;
                 s.input.erase(it);
-                if (Find(hWnd) && NcHitTest(w, up) == HTCLOSE && !(w->cls->style & CS_NOCLOSE))
-                    Send(w, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(up.x, up.y));
+                if (Find(hWnd) && enabled && NcHitTest(w, up) == static_cast<LRESULT>(wParam))
+                    Send(w, WM_SYSCOMMAND, command, MAKELPARAM(up.x, up.y));
                 break;
             }
         }
@@ -1842,8 +1878,18 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         EndPaint(hWnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return w->cls->background ? 1 : 0;
+    case WM_ERASEBKGND: {
+        // The class brush, which may be a system colour as (HBRUSH)(COLOR_... + 1).
+        HBRUSH brush = w->cls->background;
+        if (!brush)
+            return 0;
+        const auto value = reinterpret_cast<std::uintptr_t>(brush);
+        if (value >= 1 && value <= COLOR_INFOBK + 1)
+            brush = GetSysColorBrush(static_cast<int>(value) - 1);
+        const RECT area = ClientArea(w);
+        FillRect(reinterpret_cast<HDC>(wParam), &area, brush);
+        return 1;
+    }
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace sim::user::testing {
 namespace {
@@ -136,6 +138,22 @@ TEST_F(ControlsTest, StaticsAreTransparentToTheMouseAndHoldIcons) {
     const HICON hand = LoadIconA(nullptr, IDI_HAND);
     EXPECT_EQ(SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(hand), 0),
               reinterpret_cast<LRESULT>(question));
+}
+
+// A text set on an icon static names its icon; a cut-short ordinal form ("\xFF" and fewer
+// than two id bytes) names none, and nothing past the text's end is read (a heap copy of
+// exactly that size, so the sanitizer build sees any read beyond it).
+TEST_F(ControlsTest, AnIconStaticReadsNoFurtherThanItsText) {
+    const HWND icon = Make("Static", SS_ICON, 11, "", 50);
+    const HICON question = LoadIconA(nullptr, IDI_QUESTION);
+    SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(question), 0);
+    for (const char* text : {"\xFF", "\xFF\x01"}) {
+        const std::string copy(text);
+        auto exact = std::make_unique<char[]>(copy.size() + 1);
+        std::memcpy(exact.get(), copy.c_str(), copy.size() + 1);
+        SendMessageA(icon, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(exact.get()));
+        EXPECT_EQ(SendMessageA(icon, STM_GETICON, 0, 0), 0) << copy.size() << " bytes";
+    }
 }
 
 TEST_F(ControlsTest, StaticsAskTheParentForColoursWhenPainted) {

@@ -135,23 +135,102 @@ TEST_F(ImagesTest, IconStaticInATemplateLoadsTheProgramsIcon) {
     EXPECT_EQ(r.right, 32);
 }
 
-TEST_F(ImagesTest, BitmapsKeepTheirDib) {
-    std::vector<std::uint8_t> dib = IconImageBytes(8, 8);
+// A 4-bit DIB, 3 x 2, bottom-up: the lower row red, green, blue; the upper row white,
+// black, red. Its colour table has only the four colours it uses.
+std::vector<std::uint8_t> SmallDib() {
+    std::vector<std::uint8_t> b(40, 0);
+    auto put = [&b](std::size_t at, DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(0, 40);
+    put(4, 3);
+    put(8, 2);
+    b[12] = 1;
+    b[14] = 4;
+    put(32, 4); // biClrUsed
+    const std::uint8_t table[] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
+    b.insert(b.end(), table, table + sizeof table); // red, green, blue, white (B, G, R)
+    const std::uint8_t rows[] = {0x01, 0x20, 0, 0,  // lower row: 0 1 2
+                                 0x34, 0x00, 0, 0}; // upper row: 3 4 (beyond: black) 0
+    b.insert(b.end(), rows, rows + sizeof rows);
+    return b;
+}
+
+TEST_F(ImagesTest, BitmapsAreRealBitmapsOfTheirDib) {
+    const std::vector<std::uint8_t> dib = SmallDib();
+    std::vector<std::uint8_t> cut = dib;
+    cut.resize(cut.size() - 3);
+    std::vector<std::uint8_t> compressed = dib;
+    compressed[16] = 2; // BI_RLE4
     RegisterImages({{ResourceId::Number(2), ResourceId::Number(7), 0x0409, dib},
-                    {ResourceId::Number(2), ResourceId::Number(8), 0x0409, {1, 2, 3}}});
+                    {ResourceId::Number(2), ResourceId::Number(8), 0x0409, {1, 2, 3}},
+                    {ResourceId::Number(2), ResourceId::Number(10), 0x0409, cut},
+                    {ResourceId::Number(2), ResourceId::Number(11), 0x0409, compressed}});
     const HBITMAP b = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(7));
     ASSERT_NE(b, nullptr);
     ASSERT_NE(LookupBitmap(b), nullptr);
     EXPECT_EQ(*LookupBitmap(b), dib);
-    SetLastError(kPoison);
-    EXPECT_EQ(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(8)), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    BITMAP info{};
+    ASSERT_EQ(GetObjectA(b, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 3);
+    EXPECT_EQ(info.bmHeight, 2);
+    const HDC screen = GetDC(nullptr);
+    const HDC mem = CreateCompatibleDC(screen);
+    const HGDIOBJ old = SelectObject(mem, b);
+    EXPECT_EQ(GetPixel(mem, 0, 1), RGB(255, 0, 0)) << "the DIB's first row is the bottom one";
+    EXPECT_EQ(GetPixel(mem, 1, 1), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(mem, 2, 1), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(mem, 1, 0), RGB(0, 0, 0)) << "an index past the table";
+    EXPECT_EQ(GetPixel(mem, 2, 0), RGB(255, 0, 0));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(b);
+
+    for (int bad : {8, 10, 11}) {
+        SetLastError(kPoison);
+        EXPECT_EQ(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bad)), nullptr) << bad;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA)) << bad;
+    }
     SetLastError(kPoison);
     EXPECT_EQ(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(9)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
     SetLastError(kPoison);
     EXPECT_EQ(LoadBitmapA(nullptr, MAKEINTRESOURCEA(32754)), nullptr) << "no system bitmaps";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+}
+
+// The system's pictures are drawn with their transparency, at the size asked for.
+TEST_F(ImagesTest, DrawIconDrawsTheSystemPictures) {
+    const HDC dc = GetDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    const RECT all{0, 0, 200, 100};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_TRUE(DrawIcon(dc, 0, 0, LoadIconA(nullptr, IDI_HAND)));
+    EXPECT_TRUE(DrawIcon(dc, 40, 0, LoadIconA(nullptr, IDI_EXCLAMATION)));
+    EXPECT_TRUE(
+        DrawIconEx(dc, 80, 0, LoadIconA(nullptr, IDI_APPLICATION), 16, 16, 0, nullptr, DI_NORMAL));
+    struct Probe {
+        const char* what;
+        int x, y;
+        COLORREF colour;
+    } probes[] = {
+        {"stop sign's corner is transparent", 1, 1, RGB(255, 255, 255)},
+        {"stop sign's red", 15, 5, RGB(255, 0, 0)},
+        {"its white X", 15, 15, RGB(255, 255, 255)},
+        {"exclamation's yellow", 40 + 8, 24, RGB(255, 255, 0)},
+        {"its black mark", 40 + 16, 12, RGB(0, 0, 0)},
+        {"the small window's title bar", 80 + 8, 3, RGB(0, 0, 128)},
+        {"nothing past 16 pixels", 80 + 20, 8, RGB(255, 255, 255)},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.what;
+    SetLastError(kPoison);
+    EXPECT_FALSE(DrawIcon(dc, 0, 0, reinterpret_cast<HICON>(0x999)));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_CURSOR_HANDLE));
+    ReleaseDC(nullptr, dc);
 }
 
 } // namespace
