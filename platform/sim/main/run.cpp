@@ -1,10 +1,15 @@
 #include "sim/main/run.h"
 
+#include "sim/display/snapshots.h"
+#include "sim/display/window.h"
 #include "sim/robot.h"
 #include "sim/sim.h"
 #include "win32/win32.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,16 +25,40 @@ int Refuse(const std::string& programName, const std::string& what) {
     return kUsageExitCode;
 }
 
+// The program's input source while it runs: whenever it waits for input, the pictures of
+// the dialogs that came up are taken, the window shows the screen, and then the robot
+// acts while it has steps, and after it the person at the window.
+class ProgramInput final : public user::InputSource {
+public:
+    display::DialogSnapshots* snapshots = nullptr;
+    display::ScreenWindow* window = nullptr;
+    Robot* robot = nullptr;
+    std::string programName;
+
+    bool OnIdle() override {
+        if (snapshots) {
+            try {
+                snapshots->TakePending();
+            } catch (const std::exception& e) {
+                // A run asked for pictures it cannot have: it does not go on as if it had.
+                std::fprintf(stderr, "%s: snapshot: %s\n", programName.c_str(), e.what());
+                std::fflush(stderr);
+                std::fflush(stdout);
+                Detach();
+                std::_Exit(kUsageExitCode);
+            }
+        }
+        if (window)
+            window->Refresh();
+        if (robot && (!robot->finished() || !window))
+            return robot->OnIdle();
+        return window && window->WaitForInput();
+    }
+};
+
 } // namespace
 
 int RunProgram(const Options& options, const std::string& programName) {
-    if (options.display == Display::Window)
-        return Refuse(programName, "--display window is not available yet (the on-screen "
-                                   "display comes with the drawing module); use --display none");
-    if (!options.snapshots.empty())
-        return Refuse(programName, "--snapshots is not available yet (snapshots come with the "
-                                   "drawing module)");
-
     AttachOptions attach;
     attach.modulePath = options.module;
     attach.currentDirectory = options.cwd;
@@ -42,6 +71,16 @@ int RunProgram(const Options& options, const std::string& programName) {
     if (RegisterSetupResources)
         RegisterSetupResources();
 
+    std::optional<display::DialogSnapshots> snapshots;
+    if (!options.snapshots.empty()) {
+        try {
+            snapshots.emplace(options.snapshots);
+        } catch (const std::exception& e) {
+            Detach();
+            return Refuse(programName, e.what());
+        }
+    }
+
     std::optional<Robot> robot;
     if (!options.robot.empty()) {
         try {
@@ -50,8 +89,34 @@ int RunProgram(const Options& options, const std::string& programName) {
             Detach();
             return Refuse(programName, std::string("robot script ") + e.what());
         }
-        robot->Install();
+        // `snapshot NAME` writes NAME.png into the snapshot folder, or without one into the
+        // current directory.
+        robot->SetSnapshotTaker([folder = std::filesystem::path(options.snapshots)](
+                                    const std::string& name, std::string& why) {
+            return display::WriteSnapshot(folder, name, why);
+        });
     }
+
+    std::unique_ptr<display::ScreenWindow> window;
+    if (options.display == Display::Window) {
+        try {
+            window = std::make_unique<display::ScreenWindow>(
+                std::filesystem::path(programName).filename().string() + " on " + options.machine);
+        } catch (const display::DisplayError& e) {
+            Detach();
+            return Refuse(programName, e.what());
+        }
+    }
+
+    ProgramInput input;
+    input.snapshots = snapshots ? &*snapshots : nullptr;
+    input.window = window.get();
+    input.robot = robot ? &*robot : nullptr;
+    input.programName = programName;
+    user::InputSource* previous = nullptr;
+    const bool haveInput = snapshots || robot || window;
+    if (haveInput)
+        previous = user::SetInputSource(&input);
 
     std::string commandLine = options.CommandLine();
     std::vector<char> buffer(commandLine.begin(), commandLine.end());
@@ -64,8 +129,8 @@ int RunProgram(const Options& options, const std::string& programName) {
                      programName.c_str(), result, robot->StepName(robot->done()).c_str());
         result = kRobotFailedExitCode;
     }
-    if (robot)
-        robot->Uninstall();
+    if (haveInput)
+        user::SetInputSource(previous);
     std::fflush(stdout);
     Detach();
     return result;

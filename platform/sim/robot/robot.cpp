@@ -574,7 +574,7 @@ bool Robot::Carry(const RobotStep& step, Outcome& outcome, std::string& why) {
         break;
     case Kind::Snapshot:
         if (!snapshot_) {
-            why = "snapshots need the drawing module, which this build does not have yet";
+            why = "this robot has no snapshot taker (Robot::SetSnapshotTaker)";
             return false;
         }
         if (snapshot_(step.text, why))

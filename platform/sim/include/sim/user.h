@@ -16,6 +16,7 @@
 
 #include "win32/win32.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,11 +84,22 @@ std::string DescribeWait();
 
 // The update region of a window (client coordinates), for the painter and tests.
 std::vector<RECT> UpdateRegion(HWND hwnd);
-// The window a BeginPaint device context belongs to (placeholder contexts until the
-// drawing module gives them pixels), or nullptr.
+// The window a BeginPaint device context belongs to, until EndPaint, or nullptr.
 HWND PaintContextWindow(HDC hdc);
 // The brush a control's parent gave for it through WM_CTLCOLOR..., or nullptr.
 HBRUSH ControlColorBrush(HWND control);
+
+// ---- Dialogs appearing ---------------------------------------------------------------------
+//
+// Observers are told when a dialog first comes up: a dialog made from a resource template
+// (when the journal records its `dialog` event, before WM_INITDIALOG), and a message box
+// (laid out, before its modal loop). `name` is the template id (DialogTemplateId) or
+// "msgbox". The dialog is not painted yet; an observer that wants its picture takes it
+// the next time the program waits for input. Observers must not create or destroy windows.
+using DialogObserver = std::function<void(HWND dialog, const std::string& name)>;
+// Returns a token for RemoveDialogObserver. Observers outlive ResetWindowSystem.
+int AddDialogObserver(DialogObserver observer);
+void RemoveDialogObserver(int token);
 
 // Destroys every window without messages and forgets classes, queue, focus and input
 // source: a fresh window system, for tests.

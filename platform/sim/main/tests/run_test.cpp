@@ -1,19 +1,25 @@
 // sim_main's main, run as a process: a probe program built like wnsetup is started on a
 // fresh machine and writes down the command line, module, current directory and title it
-// was given; refused options and bad machines end with exit code 2.
+// was given; snapshots picture its dialogs; refused options and bad machines end with exit
+// code 2.
+#include "sim/display/png.h"
 #include "sim/sim.h"
 #include "sim/testing/run_program.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -82,8 +88,7 @@ struct RefusedRow {
 TEST_F(RunTest, RefusedRunsEndWithExitCodeTwoAndSayWhy) {
     const RefusedRow rows[] = {
         {1, "!", "--machine DIR is required"},
-        {2, "--display window", "--display window is not available yet"},
-        {3, "--snapshots shots", "--snapshots is not available yet"},
+        {2, "--snapshots '/dev/null/shots'", "cannot make the snapshot folder '/dev/null/shots'"},
         {4, "--robot /nonexistent/robot.txt", "robot script"},
         {5, "!--machine /nonexistent/machine", "/nonexistent/machine"},
         {6, "--bogus", "unknown option --bogus"},
@@ -97,6 +102,69 @@ TEST_F(RunTest, RefusedRunsEndWithExitCodeTwoAndSayWhy) {
         EXPECT_NE(r.output.find(row.message), std::string::npos)
             << "row " << row.row << ": " << r.output;
         EXPECT_FALSE(fs::exists(dir_ / "drives" / "c" / "PROBE.TXT")) << "row " << row.row;
+    }
+}
+
+// Every dialog and message box that comes up is pictured once it is painted, and the
+// robot's snapshots go to the same folder.
+TEST_F(RunTest, SnapshotsPictureEachDialogAsItCameUpAndTheRobotsOnes) {
+    const fs::path shots = dir_ / "shots";
+    const fs::path script = dir_ / "run.robot";
+    std::ofstream(script) << "snapshot at-the-question\n"
+                             "answer yes\n"
+                             "wait 100\n"
+                             "snapshot at-the-dialog\n"
+                             "click \"OK\"\n";
+    const Result r = Probe("--machine " + Machine() + " --snapshots '" + shots.string() +
+                           "' --robot '" + script.string() + "' /WAIT /DIALOG");
+    EXPECT_EQ(r.status, 21) << r.output; // the dialog's OK
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(shots))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"001-msgbox.png", "002-100.png", "at-the-dialog.png",
+                                               "at-the-question.png"}));
+    std::map<std::string, sim::screen::Pixels> pictures;
+    for (const std::string& name : names) {
+        pictures[name] = sim::display::ReadPng(shots / name);
+        EXPECT_EQ(pictures[name].width, 640) << name; // the nt4 machine's screen
+        EXPECT_EQ(pictures[name].height, 480) << name;
+    }
+    // A robot's snapshot at the same wait shows the same screen; the two dialogs differ.
+    EXPECT_EQ(pictures["001-msgbox.png"].rgb, pictures["at-the-question.png"].rgb);
+    EXPECT_EQ(pictures["002-100.png"].rgb, pictures["at-the-dialog.png"].rgb);
+    EXPECT_NE(pictures["001-msgbox.png"].rgb, pictures["002-100.png"].rgb);
+}
+
+TEST_F(RunTest, WithoutASnapshotFolderTheRobotsSnapshotsGoToTheCurrentDirectory) {
+    const fs::path here = dir_ / "here";
+    fs::create_directories(here);
+    const fs::path script = dir_ / "run.robot";
+    std::ofstream(script) << "wait 100\nsnapshot probe\nkey escape\n";
+    const Result r = sim::testing::RunCommand(
+        "cd '" + here.string() + "' && " WNSETUP_BIN_DIR "/sim_main_probe --machine " + Machine() +
+        " --robot '" + script.string() + "' /DIALOG");
+    EXPECT_EQ(r.status, 22) << r.output; // Cancel
+    ASSERT_TRUE(fs::exists(here / "probe.png")) << r.output;
+    EXPECT_EQ(sim::display::ReadPng(here / "probe.png").width, 640);
+    EXPECT_EQ(std::distance(fs::directory_iterator(here), fs::directory_iterator()), 1);
+}
+
+TEST_F(RunTest, AWindowWithoutADisplayIsRefused) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+         "--display window needs a display, and DISPLAY is not set"},
+        // No X server there: SDL's off-screen fallback is no window for a person.
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999",
+         "cannot open a window on display ':64999'"},
+    };
+    for (const auto& [environment, message] : rows) {
+        const Result r = sim::testing::RunCommand(environment +
+                                                  " " WNSETUP_BIN_DIR "/sim_main_probe --machine " +
+                                                  Machine() + " --display window /DIALOG");
+        EXPECT_EQ(r.status, 2) << environment << ": " << r.output;
+        EXPECT_NE(r.output.find(message), std::string::npos) << environment << ": " << r.output;
+        EXPECT_FALSE(fs::exists(dir_ / "drives" / "c" / "PROBE.TXT")) << environment;
     }
 }
 

@@ -540,9 +540,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Message({"failed: control 1030 is disabled, expected enabled"})},
         FailureRow{"ExpectHidden", "expect-visible 1020 false",
                    Message({"failed: control 1020 is visible, expected hidden"})},
-        FailureRow{"SnapshotWithoutDrawing", "snapshot folder",
-                   Message({"step 1 (setup.robot:1: snapshot folder) failed: snapshots need the "
-                            "drawing module"})},
+        FailureRow{"SnapshotWithoutATaker", "snapshot folder",
+                   Message({"step 1 (setup.robot:1: snapshot folder) failed: this robot has no "
+                            "snapshot taker"})},
         FailureRow{"AFailureAfterTheScreenChanged",
                    "wait 102\nclick 1020\nwait 102",
                    {"step 3 (setup.robot:3: wait 102) failed: dialog 102 is not the active window",

@@ -1,0 +1,208 @@
+#include "sim/display/window.h"
+
+#include "sim/kernel/charset.h"
+#include "sim/screen.h"
+#include "sim/user.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker of sanitizer builds: libdbus, which SDL's video uses for input methods
+// and the screen saver, keeps an allocation it never frees when no session bus answers.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
+namespace sim::display {
+namespace {
+
+// Room left on the desktop for the window's title bar and frame, which SDL cannot tell
+// before the window exists.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct ScreenWindow::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    ~Sdl() {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
+        // SDL's video stays up until the process ends: quitting it unloads the X and
+        // desktop-bus libraries, whose allocations would then look lost to a leak checker.
+    }
+};
+
+ScreenWindow::ScreenWindow(const std::string& title)
+    : screenW_(screen::Width()), screenH_(screen::Height()) {
+    if (!HasDisplay())
+        throw DisplayError("--display window needs a display, and DISPLAY is not set");
+    // Ctrl+C and kill end the program as they end any other, instead of becoming a close
+    // request that only a program waiting for input would see.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that brings the window to the front also clicks what it is on, as a click on
+    // a dialog on NT does.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Only a desktop will do: without one SDL would fall back to drawing off screen, and
+    // the program would wait for a person who cannot see it. (SDL_VIDEODRIVER in the
+    // environment still chooses.)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            display = std::getenv("WAYLAND_DISPLAY");
+        throw DisplayError(std::string("cannot open a window on display '") +
+                           (display ? display : "") + "': " + SDL_GetError());
+    }
+    sdl_ = std::make_unique<Sdl>();
+    SDL_Rect desktop{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            desktop.w = mode.w;
+            desktop.h = mode.h;
+        }
+    }
+    fit_ = FitScreen(screenW_, screenH_, desktop.w - kFrameWidth, desktop.h - kFrameHeight);
+    // Whole scales keep pixels sharp; shrinking blends them so text stays readable.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, fit_.scale >= 1 ? "nearest" : "linear");
+    sdl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    fit_.width, fit_.height, 0);
+    if (!sdl_->window)
+        throw DisplayError(std::string("cannot open a window: ") + SDL_GetError());
+    // A picture copied into the window a few times a second needs no graphics card: the
+    // software renderer works on every desktop, Xvfb included.
+    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl_->renderer)
+        throw DisplayError(std::string("cannot draw in the window: ") + SDL_GetError());
+    sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, screenW_, screenH_);
+    if (!sdl_->texture)
+        throw DisplayError(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_StartTextInput();
+    Draw();
+}
+
+ScreenWindow::~ScreenWindow() = default;
+
+void ScreenWindow::Draw() {
+    if (!open_)
+        return;
+    const screen::Pixels pixels = screen::Capture();
+    shown_ = screen::Generation();
+    drawn_ = true;
+    if (pixels.width == screenW_ && pixels.height == screenH_ && !pixels.rgb.empty())
+        SDL_UpdateTexture(sdl_->texture, nullptr, pixels.rgb.data(), screenW_ * 4);
+    SDL_RenderClear(sdl_->renderer);
+    SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+    SDL_RenderPresent(sdl_->renderer);
+}
+
+void ScreenWindow::Refresh() {
+    if (!open_)
+        return;
+    SDL_PumpEvents(); // the desktop sees the window alive while a robot acts
+    if (!drawn_ || screen::Generation() != shown_)
+        Draw();
+}
+
+bool ScreenWindow::Handle(const void* event) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(event);
+    switch (e.type) {
+    case SDL_QUIT:
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            Draw();
+        if (e.window.event != SDL_WINDOWEVENT_CLOSE)
+            return false;
+        break;
+    case SDL_MOUSEBUTTONDOWN: {
+        if (e.button.button != SDL_BUTTON_LEFT)
+            return false;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl_->window, &w, &h);
+        user::ClickAt(WindowToScreen(e.button.x, e.button.y, w, h, screenW_, screenH_));
+        return true;
+    }
+    case SDL_KEYDOWN: {
+        const SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
+        const bool alt = mod & KMOD_ALT, ctrl = mod & KMOD_CTRL, shift = mod & KMOD_SHIFT;
+        const SDL_Keycode key = e.key.keysym.sym;
+        if (alt && key == SDLK_F4) {
+            user::PressAltF4();
+            return true;
+        }
+        UINT vk = 0;
+        if (!VirtualKeyOf(key, vk))
+            return false;
+        const bool character = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
+        if (character && alt) {
+            user::PressMnemonic(static_cast<char>(vk));
+            return true;
+        }
+        if (character && !ctrl)
+            return false; // comes as text
+        user::PressKey(vk, shift, ctrl);
+        return true;
+    }
+    case SDL_TEXTINPUT: {
+        // Alt and Ctrl combinations were given as keys.
+        if (SDL_GetModState() & (KMOD_ALT | KMOD_CTRL))
+            return false;
+        const std::string text = charset::Utf8ToAnsi(e.text.text);
+        if (text.empty())
+            return false;
+        user::TypeText(text);
+        return true;
+    }
+    default:
+        return false;
+    }
+    // The person closed the window: it goes, and the program is asked to close.
+    open_ = false;
+    SDL_HideWindow(sdl_->window);
+    user::PressAltF4();
+    return true;
+}
+
+bool ScreenWindow::WaitForInput() {
+    while (open_) {
+        Refresh();
+        SDL_Event e;
+        // The timeout only lets the loop look at the screen again now and then.
+        if (!SDL_WaitEventTimeout(&e, 250))
+            continue;
+        bool gave = Handle(&e);
+        while (!gave && open_ && SDL_PollEvent(&e))
+            gave = Handle(&e);
+        if (gave)
+            return true;
+    }
+    return false;
+}
+
+} // namespace sim::display
