@@ -1,5 +1,6 @@
 // The kernel subset of Win32: files and folders, drives, special folders, the system
-// version, time, the last error, module names, resources and ANSI string helpers.
+// version, time, the last error, modules (names, libraries loaded at run time, WinExec),
+// resources and ANSI string helpers.
 #pragma once
 
 #include "win32/types.h"
@@ -272,6 +273,12 @@ UINT WINAPI GetACP(void);
 
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
+// An exported function; call it through a pointer of its real type.
+typedef INT_PTR(WINAPI* FARPROC)(void);
+HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
+FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+UINT WINAPI WinExec(LPCSTR lpCmdLine, UINT uCmdShow);
 HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
 HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
 LPVOID WINAPI LockResource(HGLOBAL hResData);
@@ -341,6 +348,7 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist);
 #define GetVersionEx GetVersionExA
 #define GetModuleFileName GetModuleFileNameA
 #define GetModuleHandle GetModuleHandleA
+#define LoadLibrary LoadLibraryA
 #define FindResource FindResourceA
 #define LoadString LoadStringA
 #define GetPrivateProfileString GetPrivateProfileStringA

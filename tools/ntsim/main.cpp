@@ -1,8 +1,9 @@
 // ntsim: make and inspect simulated machines.
 //
 //   ntsim new DIR [--template nt4|nt351|win95] [--with-aspi] [--force]
-//   ntsim show DIR [files|registry|services|journal|pending]
+//   ntsim show DIR [files|registry|services|journal|pending|programs]
 //   ntsim restart DIR
+#include "programs_view.h"
 #include "registry_view.h"
 #include "restart.h"
 #include "sim/sim.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ntsim new DIR [--template nt4|nt351|win95] [--with-aspi] [--force]\n"
-    "       ntsim show DIR [files|registry|services|journal|pending]\n"
+    "       ntsim show DIR [files|registry|services|journal|pending|programs]\n"
     "       ntsim restart DIR\n";
 
 int Usage(const std::string& message) {
@@ -167,8 +168,11 @@ int CommandShow(const std::vector<std::string>& args) {
         rc = ntsim::ShowServices(args[0]);
     else if (what == "pending")
         rc = ShowPending();
+    else if (what == "programs")
+        rc = ntsim::ShowPrograms(std::cout);
     else
-        rc = Usage("unknown view \"" + what + "\" (files, registry, services, journal, pending)");
+        rc = Usage("unknown view \"" + what +
+                   "\" (files, registry, services, journal, pending, programs)");
     sim::Detach();
     return rc;
 }

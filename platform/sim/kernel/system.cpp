@@ -2,6 +2,7 @@
 #include "sim/kernel/charset.h"
 #include "sim/kernel/filetime.h"
 #include "sim/kernel/machine.h"
+#include "sim/kernel/modules.h"
 
 #include <chrono>
 #include <cstring>
@@ -264,15 +265,19 @@ LONG WINAPI CompareFileTime(const FILETIME* a, const FILETIME* b) {
 // returns nSize with ERROR_INSUFFICIENT_BUFFER. (NT 4 left such a name unterminated; a
 // terminated one is what later systems give, and it cannot be read past its buffer.)
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
+    std::string path = CurrentMachine().modulePath;
     if (hModule && hModule != ProgramModule()) {
-        ::SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
+        std::optional<std::string> library = LoadedModulePath(hModule);
+        if (!library) {
+            ::SetLastError(ERROR_MOD_NOT_FOUND);
+            return 0;
+        }
+        path = *library;
     }
     if (!lpFilename || nSize == 0) {
         ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    const std::string& path = CurrentMachine().modulePath;
     if (path.size() < nSize) {
         std::memcpy(lpFilename, path.c_str(), path.size() + 1);
         ::SetLastError(NO_ERROR);
@@ -294,6 +299,9 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
     if (charset::EqualNoCase(lpModuleName, file) || charset::EqualNoCase(lpModuleName, stem) ||
         charset::EqualNoCase(lpModuleName, path))
         return ProgramModule();
+    // Then the libraries loaded with LoadLibraryA.
+    if (HMODULE library = FindLoadedModule(lpModuleName))
+        return library;
     ::SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
 }

@@ -1,5 +1,6 @@
 // Fresh machines: the templates behind `ntsim new`.
 #include "sim/kernel/ini.h"
+#include "sim/kernel/modules.h"
 #include "sim/kernel/pe_writer.h"
 #include "sim/kernel/registry_store.h"
 #include "sim/sim.h"
@@ -185,6 +186,18 @@ sim::pe::ImageOptions AspiImage(sim::pe::ImageKind kind, const std::string& file
     return options;
 }
 
+sim::pe::ImageOptions StatusMifImage() {
+    sim::pe::StandardStrings strings;
+    strings.fileName = "ISMIF32.DLL";
+    strings.company = "Simulated Systems Management";
+    strings.description = "Installation Status MIF library";
+    strings.product = "Systems Management Client";
+    sim::pe::ImageOptions options;
+    options.kind = sim::pe::ImageKind::Dll;
+    options.version = sim::pe::MakeVersionInfo({1, 20, 0, 0}, {1, 20, 0, 0}, strings);
+    return options;
+}
+
 void WriteText(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << text;
@@ -250,6 +263,14 @@ void CreateMachine(const fs::path& dir, const CreateOptions& options) {
     ini.AddComment("locks", "Windows path = program that holds it open");
     ini.AddComment("programs", "system programs present and how they answer");
     ini.Set("programs", "Shell", t.shell);
+    // The NT templates have the systems-management client's status library, answering
+    // TRUE; the Windows 95 one has none.
+    const bool statusMif = options.base != Template::Win95;
+    ini.AddComment("programs", "StatusMif: the status library ismif32.dll is installed, missing,");
+    ini.AddComment("programs", "or no-entry (loads, but has no InstallStatusMIF);");
+    ini.AddComment("programs", "StatusMifResult: what InstallStatusMIF returns, 1 or 0");
+    ini.Set("programs", "StatusMif", statusMif ? "installed" : "missing");
+    ini.Set("programs", "StatusMifResult", "1");
     if (!ini.Save(dir / "machine.ini"))
         throw MachineError((dir / "machine.ini").string() + ": cannot be written");
 
@@ -263,6 +284,9 @@ void CreateMachine(const fs::path& dir, const CreateOptions& options) {
     FreshRegistry(options.base, t, reg, folders);
     for (const std::string& folder : folders)
         fs::create_directories(dir / "drives" / "c" / folder, ec);
+    if (statusMif && !sim::pe::WriteImage(dir / "drives" / "c" / t.folders[1] / kStatusMifLibrary,
+                                          StatusMifImage()))
+        throw MachineError(dir.string() + ": the status library cannot be written");
     IniFile runtime;
     runtime.AddComment("services", "service name = running: the drivers started since boot");
     if (options.withAspi) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,51 @@ TEST_F(NtsimTest, NewThenShowEachTemplate) {
     }
     EXPECT_EQ(Ntsim("show " + dir()).output, Ntsim("show " + dir() + " files").output)
         << "files is the default view";
+}
+
+TEST_F(NtsimTest, ShowProgramsReadsTheStatusLibrarySettings) {
+    struct Case {
+        const char* tmpl;
+        const char* edit; // appended to machine.ini's [programs] values, or nullptr
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"nt4",
+         nullptr,
+         {"explorer (Start Menu shortcuts)", "ismif32.dll installed, InstallStatusMIF answers TRUE",
+          "C:\\WINNT\\system32\\ismif32.dll (present)"}},
+        {"nt351", nullptr, {"progman (Program Manager"}},
+        {"win95",
+         nullptr,
+         {"ismif32.dll missing (LoadLibraryA fails)",
+          "C:\\WINDOWS\\SYSTEM\\ismif32.dll (no such file)"}},
+        {"nt4", "StatusMifResult=0", {"InstallStatusMIF answers FALSE"}},
+        {"nt4", "StatusMif=no-entry", {"installed without InstallStatusMIF"}},
+        {"nt4",
+         "StatusMif=sometimes",
+         {"StatusMif=sometimes is not installed, missing or no-entry"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Ntsim("new " + dir() + " --template " + c.tmpl + " --force").status, 0);
+        if (c.edit) {
+            // A later key of the same name is ignored, so the edit replaces the line.
+            const fs::path ini = dir_ / "machine.ini";
+            std::ifstream in(ini, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+            const std::string key =
+                std::string(c.edit).substr(0, std::string(c.edit).find('=') + 1);
+            const std::size_t at = text.find("\n" + key);
+            ASSERT_NE(at, std::string::npos) << key;
+            text.replace(at + 1, text.find('\r', at + 1) - at - 1, c.edit);
+            std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
+        }
+        const Result shown = Ntsim("show " + dir() + " programs");
+        ASSERT_EQ(shown.status, 0) << shown.output;
+        for (const char* line : c.lines)
+            EXPECT_NE(shown.output.find(line), std::string::npos)
+                << c.tmpl << " lacks \"" << line << "\" in:\n"
+                << shown.output;
+    }
 }
 
 TEST_F(NtsimTest, RefusesWhatItCannotDo) {
