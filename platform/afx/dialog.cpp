@@ -232,13 +232,21 @@ BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
     return pThread != NULL && pThread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-// The real library also sets the text and background colours on the device context;
-// that waits for the drawing module (the colours are in the application object).
+// The dialog colours of SetDialogBkColor for the dialog itself, static texts, buttons and
+// group boxes: the brush, with the background and text colours set on the device context
+// so that text drawn on it matches. Edits, list boxes, message boxes and scroll bars keep
+// the system's colours.
 HBRUSH CDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     CWinApp* pApp = AfxGetApp();
     const HBRUSH hbrDlg = pApp != NULL ? pApp->m_hDlgBkBrush : NULL;
     if (hbrDlg == NULL || nCtlColor == CTLCOLOR_EDIT || nCtlColor == CTLCOLOR_LISTBOX ||
         nCtlColor == CTLCOLOR_MSGBOX || nCtlColor == CTLCOLOR_SCROLLBAR)
         return CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (pDC != NULL) {
+        pDC->SetBkColor(pApp->m_crDlgBk);
+        pDC->SetTextColor(pApp->m_crDlgTextClr != static_cast<COLORREF>(-1)
+                              ? pApp->m_crDlgTextClr
+                              : ::GetSysColor(COLOR_WINDOWTEXT));
+    }
     return hbrDlg;
 }

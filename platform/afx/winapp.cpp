@@ -142,8 +142,11 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CWinThread::OnIdle(LONG lCount) {
-    if (lCount > 0)
+    if (lCount > 0) {
         CWnd::DeleteTempMap();
+        CDC::DeleteTempMap();
+        CGdiObject::DeleteTempMap();
+    }
     return lCount < 0;
 }
 
@@ -263,24 +266,14 @@ HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const {
     return ::LoadCursorA(NULL, lpszCursorName);
 }
 
-// The real library makes a solid brush of the colour. The window system has no brushes
-// of its own yet (the drawing module brings CreateSolidBrush), so the brush is the system
-// colour brush of the same colour when there is one, and NULL otherwise, in which case
-// dialogs keep the system's colours. The text colour is kept for the painter, which will
-// set it on the device context that WM_CTLCOLOR... carries.
+// A solid brush of the colour, owned by the application: replaced by the next call and
+// deleted when the program ends (AfxWinTerm).
 void CWinApp::SetDialogBkColor(COLORREF clrCtlBk, COLORREF clrCtlText) {
+    if (m_hDlgBkBrush != NULL)
+        ::DeleteObject(m_hDlgBkBrush);
     m_crDlgBk = clrCtlBk;
     m_crDlgTextClr = clrCtlText;
-    m_hDlgBkBrush = NULL;
-    for (int nIndex = COLOR_SCROLLBAR; nIndex <= COLOR_INFOBK; ++nIndex) {
-        if (::GetSysColor(nIndex) == clrCtlBk) {
-            m_hDlgBkBrush = ::GetSysColorBrush(nIndex);
-            break;
-        }
-    }
-    if (m_hDlgBkBrush == NULL)
-        TRACE("SetDialogBkColor: no brush of colour %06lx until the drawing module\n",
-              static_cast<unsigned long>(clrCtlBk));
+    m_hDlgBkBrush = ::CreateSolidBrush(clrCtlBk);
 }
 
 // ---- Globals ----------------------------------------------------------------------------------
@@ -320,7 +313,14 @@ BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCm
 }
 
 void AFXAPI AfxWinTerm() {
+    CWinApp* pApp = AfxGetApp();
+    if (pApp != NULL && pApp->m_hDlgBkBrush != NULL) {
+        ::DeleteObject(pApp->m_hDlgBkBrush);
+        pApp->m_hDlgBkBrush = NULL;
+    }
     CWnd::DeleteTempMap();
+    CDC::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
     afxCurrentInstanceHandle = NULL;
     afxCurrentResourceHandle = NULL;
 }

@@ -13,6 +13,15 @@
 
 namespace {
 
+// The device context a message carries (WM_ERASEBKGND, WM_CTLCOLOR...), wrapped for the
+// handler's call only: it is the sender's, so the object never deletes it, also when
+// the handler throws.
+class CMessageDC : public CDC {
+public:
+    explicit CMessageDC(HDC hDC) { m_hDC = m_hAttribDC = hDC; }
+    ~CMessageDC() override { m_hDC = m_hAttribDC = NULL; }
+};
+
 std::unordered_map<HWND, CWnd*>& PermanentMap() {
     static std::unordered_map<HWND, CWnd*> map;
     return map;
@@ -370,10 +379,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         lResult = (this->*AfxPmsgCast<BOOL (CWnd::*)()>(pfn))();
         break;
     case AfxSig_bD: {
-        CDC dc;
-        dc.m_hDC = reinterpret_cast<HDC>(wParam);
+        CMessageDC dc(reinterpret_cast<HDC>(wParam));
         lResult = (this->*AfxPmsgCast<BOOL (CWnd::*)(CDC*)>(pfn))(&dc);
-        dc.m_hDC = NULL;
         break;
     }
     case AfxSig_vW:
@@ -405,8 +412,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case AfxSig_hDWw: {
         // The control is given as its permanent object, or as one on the stack for the
         // call, so that no temporary object is made for every control painted.
-        CDC dc;
-        dc.m_hDC = reinterpret_cast<HDC>(wParam);
+        CMessageDC dc(reinterpret_cast<HDC>(wParam));
         CWnd wndTemp;
         const HWND hWndCtl = reinterpret_cast<HWND>(lParam);
         CWnd* pWnd = FromHandlePermanent(hWndCtl);
@@ -417,7 +423,6 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         const HBRUSH hbr =
             (this->*AfxPmsgCast<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(pfn))(&dc, pWnd, nCtlType);
         wndTemp.m_hWnd = NULL;
-        dc.m_hDC = NULL;
         lResult = reinterpret_cast<LRESULT>(hbr);
         break;
     }
@@ -700,21 +705,4 @@ LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbr
     if (!::RegisterClassA(&wc))
         AfxThrowResourceException();
     return lpszName;
-}
-
-// ---- CDC --------------------------------------------------------------------------------------
-
-IMPLEMENT_DYNAMIC(CDC, CObject)
-
-BOOL CDC::Attach(HDC hDC) {
-    if (hDC == NULL || m_hDC != NULL)
-        return FALSE;
-    m_hDC = m_hAttribDC = hDC;
-    return TRUE;
-}
-
-HDC CDC::Detach() {
-    const HDC hDC = m_hDC;
-    m_hDC = m_hAttribDC = NULL;
-    return hDC;
 }

@@ -125,6 +125,21 @@ public:
     }
     void ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
     void UpdateWindow() { ::UpdateWindow(m_hWnd); }
+    // A context for the client area (or the whole window), as a temporary object; give it
+    // back with ReleaseDC.
+    CDC* GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+    CDC* GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+    int ReleaseDC(CDC* pDC) { return pDC != NULL ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
+    // WM_SETFONT and WM_GETFONT; GetFont gives a temporary object, or NULL for the system
+    // font.
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE) {
+        SendMessage(WM_SETFONT,
+                    reinterpret_cast<WPARAM>(pFont != NULL ? pFont->GetSafeHandle() : NULL),
+                    bRedraw);
+    }
+    CFont* GetFont() const {
+        return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0)));
+    }
     // Centres the window over its owner (a child over its parent), or over the work area
     // when it has none or the owner is hidden or minimized; kept inside the work area.
     void CenterWindow(CWnd* pAlternateOwner = NULL);

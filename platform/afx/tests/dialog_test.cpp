@@ -288,3 +288,44 @@ TEST_F(DialogTest, CenterWindowCentresOverTheOwnerInsideTheWorkArea) {
 }
 
 } // namespace
+
+// SetDialogBkColor's colours reach what the dialog's texts are drawn with: its brush and
+// the device context's colours for the dialog, statics and buttons; edits keep the
+// system's.
+TEST_F(DialogTest, DialogColoursAnswerControlColourRequests) {
+    CWinApp app("Colours");
+    app.SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 128));
+    ASSERT_NE(app.m_hDlgBkBrush, (HBRUSH)NULL);
+    LOGBRUSH lb{};
+    ASSERT_EQ(::GetObjectA(app.m_hDlgBkBrush, sizeof lb, &lb), (int)sizeof lb);
+    EXPECT_EQ(lb.lbColor, RGB(192, 192, 192));
+
+    CNameDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_NAME));
+    const HWND hEdit = ::GetDlgItem(dlg.m_hWnd, IDC_NAME);
+    const HWND hOk = ::GetDlgItem(dlg.m_hWnd, IDOK);
+    struct Case {
+        UINT msg;
+        HWND control;
+        bool dialogColours;
+    };
+    for (const Case& c :
+         {Case{WM_CTLCOLORDLG, dlg.m_hWnd, true}, Case{WM_CTLCOLORBTN, hOk, true},
+          Case{WM_CTLCOLORSTATIC, hOk, true}, Case{WM_CTLCOLOREDIT, hEdit, false}}) {
+        const HDC hdc = ::CreateCompatibleDC(NULL);
+        ::SetBkColor(hdc, RGB(255, 255, 255));
+        ::SetTextColor(hdc, RGB(0, 0, 0));
+        const auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(
+            dlg.m_hWnd, c.msg, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(c.control)));
+        if (c.dialogColours) {
+            EXPECT_EQ(brush, app.m_hDlgBkBrush) << "message " << c.msg;
+            EXPECT_EQ(::GetBkColor(hdc), RGB(192, 192, 192)) << "message " << c.msg;
+            EXPECT_EQ(::GetTextColor(hdc), RGB(0, 0, 128)) << "message " << c.msg;
+        } else {
+            EXPECT_NE(brush, app.m_hDlgBkBrush) << "message " << c.msg;
+            EXPECT_EQ(::GetBkColor(hdc), RGB(255, 255, 255)) << "message " << c.msg;
+        }
+        ::DeleteDC(hdc);
+    }
+    dlg.DestroyWindow();
+}

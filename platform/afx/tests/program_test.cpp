@@ -188,22 +188,32 @@ TEST_F(ProgramTest, RunsFromWinMainUntilTheFrameIsDestroyed) {
             // the application's PreTranslateMessage and presses its default button.
             const HWND page = sim::user::ActiveDialog();
             ASSERT_EQ(sim::user::DialogTemplateId(page), "100");
-            // The application's dialog colour (white, the window colour) for the dialog
-            // and its static texts; the system's for edits and scroll bars.
+            // The application's dialog brush (white) for the dialog and its static texts
+            // and buttons; the system's for scroll bars and message boxes.
             const HWND label = ::GetDlgItem(page, 0xFFFF);
+            const HBRUSH hbrDlg = AfxGetApp()->m_hDlgBkBrush;
+            LOGBRUSH lb{};
+            if (::GetObjectA(hbrDlg, sizeof lb, &lb) != sizeof lb ||
+                lb.lbColor != RGB(255, 255, 255))
+                pageColour += "the dialog brush is not white; ";
             const struct {
                 UINT msg;
-                int colour;
+                HBRUSH brush;
             } rows[] = {
-                {WM_CTLCOLORDLG, COLOR_WINDOW},     {WM_CTLCOLORSTATIC, COLOR_WINDOW},
-                {WM_CTLCOLORBTN, COLOR_WINDOW},     {WM_CTLCOLORSCROLLBAR, COLOR_SCROLLBAR},
-                {WM_CTLCOLORMSGBOX, COLOR_BTNFACE},
+                {WM_CTLCOLORDLG, hbrDlg},
+                {WM_CTLCOLORSTATIC, hbrDlg},
+                {WM_CTLCOLORBTN, hbrDlg},
+                {WM_CTLCOLORSCROLLBAR, ::GetSysColorBrush(COLOR_SCROLLBAR)},
+                {WM_CTLCOLORMSGBOX, ::GetSysColorBrush(COLOR_BTNFACE)},
             };
+            const HDC hdc = ::CreateCompatibleDC(NULL);
             for (const auto& r : rows) {
-                const LRESULT hbr = ::SendMessageA(page, r.msg, 0, reinterpret_cast<LPARAM>(label));
-                if (hbr != reinterpret_cast<LRESULT>(::GetSysColorBrush(r.colour)))
+                const LRESULT hbr = ::SendMessageA(page, r.msg, reinterpret_cast<WPARAM>(hdc),
+                                                   reinterpret_cast<LPARAM>(label));
+                if (hbr != reinterpret_cast<LRESULT>(r.brush))
                     pageColour += "wrong brush for " + std::to_string(r.msg) + "; ";
             }
+            ::DeleteDC(hdc);
             sim::user::PressEnter();
         },
         [] {
