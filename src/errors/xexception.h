@@ -53,6 +53,90 @@ private:
     static const XERRORENTRY s_table[];
 };
 
+// The platform's exceptions as extended exceptions (ConvertToXException makes them).
+class CXMemoryException : public CXException {
+    DECLARE_DYNAMIC(CXMemoryException)
+public:
+    CXMemoryException();
+
+protected:
+    void LookupMessage() override;
+
+private:
+    static const XERRORENTRY s_table[];
+};
+
+// m_nCode is the CFileException cause (CFileException::none .. endOfFile).
+class CXFileException : public CXException {
+    DECLARE_DYNAMIC(CXFileException)
+public:
+    // Takes the cause; the file exception itself is only read.
+    explicit CXFileException(const CFileException* pException);
+
+protected:
+    void LookupMessage() override;
+
+private:
+    static const XERRORENTRY s_table[];
+};
+
+// m_nCode is the CArchiveException cause; every cause gets the same texts.
+class CXArchiveException : public CXException {
+    DECLARE_DYNAMIC(CXArchiveException)
+public:
+    // Takes the cause; the archive exception itself is only read.
+    explicit CXArchiveException(const CArchiveException* pException);
+
+protected:
+    void LookupMessage() override;
+
+private:
+    static const XERRORENTRY s_table[];
+};
+
+class CXResourceException : public CXException {
+    DECLARE_DYNAMIC(CXResourceException)
+public:
+    CXResourceException();
+
+protected:
+    void LookupMessage() override;
+
+private:
+    static const XERRORENTRY s_table[];
+};
+
+class CXUserException : public CXException {
+    DECLARE_DYNAMIC(CXUserException)
+public:
+    CXUserException();
+
+protected:
+    void LookupMessage() override;
+
+private:
+    static const XERRORENTRY s_table[];
+};
+
+class CXNotSupportedException : public CXException {
+    DECLARE_DYNAMIC(CXNotSupportedException)
+public:
+    CXNotSupportedException();
+
+protected:
+    void LookupMessage() override;
+
+private:
+    static const XERRORENTRY s_table[];
+};
+
+// A new extended exception equivalent to pException: CMemoryException, CFileException
+// (with its cause), CArchiveException (with its cause), CNotSupportedException,
+// CResourceException and CUserException become their CX... counterparts, tested in that
+// order; any other exception (also NULL) becomes a CXException with code 1. The caller
+// deletes the result with Delete(); pException is left as it is.
+CXException* AFXAPI ConvertToXException(const CException* pException);
+
 // The setup information file (or the installation record read in its place) is missing
 // or damaged: no destinations, or an entry that cannot be taken as it stands. Every
 // code gets 10 "Incomplete or missing profile." / 13; the readers throw code 0.
