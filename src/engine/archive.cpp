@@ -118,6 +118,28 @@ BOOL CSegmentedFile::OnVolumeEnd() {
 }
 
 UINT CSegmentedFile::Read(void* lpBuf, UINT nCount) {
+    const UINT nDone = ReadPieces(lpBuf, nCount);
+    m_dwChecksum = MultiFileChecksum(m_dwChecksum, lpBuf, nDone);
+    return nDone;
+}
+
+void CSegmentedFile::Write(const void* lpBuf, UINT nCount) {
+    m_dwChecksum = MultiFileChecksum(m_dwChecksum, lpBuf, nCount);
+    WritePieces(lpBuf, nCount);
+}
+
+// Summing is most of the cost of passing stored bytes on, and both files would sum the
+// same bytes; the checksum being linear, one sum from 0 serves both.
+UINT CSegmentedFile::ReadTo(CSegmentedFile* pDest, void* lpBuf, UINT nCount) {
+    const UINT nDone = ReadPieces(lpBuf, nCount);
+    const DWORD dwSum = MultiFileChecksum(0, lpBuf, nDone);
+    m_dwChecksum = MultiFileChecksumShift(m_dwChecksum, nDone) ^ dwSum;
+    pDest->m_dwChecksum = MultiFileChecksumShift(pDest->m_dwChecksum, nDone) ^ dwSum;
+    pDest->WritePieces(lpBuf, nDone);
+    return nDone;
+}
+
+UINT CSegmentedFile::ReadPieces(void* lpBuf, UINT nCount) {
     BYTE* pBuf = static_cast<BYTE*>(lpBuf);
     UINT nDone = 0;
     // Once the last volume has ended the file is closed, and nothing more comes.
@@ -145,12 +167,10 @@ UINT CSegmentedFile::Read(void* lpBuf, UINT nCount) {
         if (nGot < nWant && OnVolumeEnd())
             break;
     }
-    m_dwChecksum = MultiFileChecksum(m_dwChecksum, lpBuf, nDone);
     return nDone;
 }
 
-void CSegmentedFile::Write(const void* lpBuf, UINT nCount) {
-    m_dwChecksum = MultiFileChecksum(m_dwChecksum, lpBuf, nCount);
+void CSegmentedFile::WritePieces(const void* lpBuf, UINT nCount) {
     const BYTE* pBuf = static_cast<const BYTE*>(lpBuf);
     UINT nDone = 0;
     while (nDone < nCount) {

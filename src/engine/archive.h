@@ -55,6 +55,10 @@ public:
     UINT Read(void* lpBuf, UINT nCount) override;
     // Adds the bytes to the checksum and writes them in pieces cut at the volume limit.
     void Write(const void* lpBuf, UINT nCount) override;
+    // Reads as Read does and writes the bytes it got to pDest as pDest->Write does, for a
+    // transfer that passes bytes on unchanged: they are summed once for both checksums.
+    // Returns the count read (and written).
+    UINT ReadTo(CSegmentedFile* pDest, void* lpBuf, UINT nCount);
 
     // The stream's read without counting, checksum or volume handling; 0 when no file
     // is open.
@@ -65,6 +69,12 @@ public:
     // TRUE: no more data follows. FALSE: another volume is open and reading goes on.
     virtual BOOL OnVolumeEnd();
 
+protected:
+    // Read and Write without the checksum.
+    UINT ReadPieces(void* lpBuf, UINT nCount);
+    void WritePieces(const void* lpBuf, UINT nCount);
+
+public:
     int m_nBlockSize;   // 0: no blocks
     int m_nVolumeLimit; // 2147483647: unlimited
     int m_nReadCount;

@@ -1,5 +1,6 @@
 #include "engine/coders.h"
 
+#include "engine/archive.h"
 #include "engine/multifile.h"
 
 #include <cerrno>
@@ -33,6 +34,18 @@ void CStreamCoder::WriteBlock(const void* lpBuf, UINT nCount) {
     m_pDest->Write(lpBuf, nCount);
 }
 
+// Between two segmented files the bytes are summed once for both checksums.
+UINT CStreamCoder::CopyBlock(void* lpBuf, UINT nCount) {
+    CSegmentedFile* pSource = dynamic_cast<CSegmentedFile*>(m_pSource);
+    CSegmentedFile* pDest = dynamic_cast<CSegmentedFile*>(m_pDest);
+    if (pSource != NULL && pDest != NULL)
+        return pSource->ReadTo(pDest, lpBuf, nCount);
+    const UINT nGot = ReadBlock(lpBuf, nCount);
+    if (nGot != 0)
+        WriteBlock(lpBuf, nGot);
+    return nGot;
+}
+
 void CStreamCoder::Encode(CFile* pSource, CFile* pDest) {
     m_bAbort = FALSE;
     m_pSource = pSource;
@@ -63,8 +76,9 @@ void CStreamCoder::Decode(CFile* pSource, CFile* pDest, DWORD dwStoredSize, DWOR
 
 void CStoredCoder::DoEncode() {
     UINT nGot;
-    while ((nGot = ReadBlock(m_buffer, sizeof(m_buffer))) != 0)
-        WriteBlock(m_buffer, nGot);
+    do
+        nGot = CopyBlock(m_buffer, sizeof(m_buffer));
+    while (nGot != 0);
 }
 
 // The unpacked size is not used: the stored bytes are the unpacked bytes.
@@ -72,11 +86,10 @@ void CStoredCoder::DoDecode(DWORD dwStoredSize, DWORD) {
     DWORD dwLeft = dwStoredSize;
     while (dwLeft > 0) {
         const UINT nWant = dwLeft < sizeof(m_buffer) ? dwLeft : sizeof(m_buffer);
-        const UINT nGot = ReadBlock(m_buffer, nWant);
+        const UINT nGot = CopyBlock(m_buffer, nWant);
         if (nGot == 0)
             ThrowArchiveDamage(damageTruncated, "stored data ends after %lu of %lu bytes",
                                dwStoredSize - dwLeft, dwStoredSize);
-        WriteBlock(m_buffer, nGot);
         dwLeft -= nGot;
     }
 }

@@ -3,7 +3,9 @@
 //
 // A coder reads through the source's virtual Read and writes through the destination's
 // virtual Write, so the segmented files of archive.h count, checksum, report progress
-// and change volumes as the bytes pass. A coder works for one member; RequestAbort (from
+// and change volumes as the bytes pass; bytes passed on unchanged between two segmented
+// files (CopyBlock) go through CSegmentedFile::ReadTo, which sums them once for both
+// files. A coder works for one member; RequestAbort (from
 // the progress receiver) lets the current transfer finish and is noted by the caller.
 #pragma once
 
@@ -21,6 +23,8 @@ public:
     virtual UINT ReadBlock(void* lpBuf, UINT nCount);
     virtual void WriteByte(BYTE b);
     virtual void WriteBlock(const void* lpBuf, UINT nCount);
+    // Reads up to nCount bytes and writes them on unchanged; returns the count.
+    virtual UINT CopyBlock(void* lpBuf, UINT nCount);
 
     virtual void DoEncode() = 0;
     // Reads pSource to its end and writes the encoded data to pDest.

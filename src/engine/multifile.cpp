@@ -20,6 +20,16 @@ struct CHECKSUM_TABLES {
     DWORD crc[256];            // T
     DWORD byteAt[kSlice][256]; // byteAt[m][x] = A^m(T[x])
     DWORD state[4][256];       // state[k][x] = A^16(x << 8k)
+    DWORD power[32][32];       // power[k][i] = A^(2^k)(1 << i): the columns of A^(2^k)
+
+    // A matrix given by its columns, applied to c.
+    static DWORD Apply(const DWORD* pColumns, DWORD c) {
+        DWORD r = 0;
+        for (int i = 0; c != 0; i++, c >>= 1)
+            if (c & 1)
+                r ^= pColumns[i];
+        return r;
+    }
 
     static DWORD Step(const DWORD* pCrc, DWORD c) {
         return pCrc[c & 0xFF] ^ ((c >> 6) & 0x00FFFFFF);
@@ -45,6 +55,11 @@ struct CHECKSUM_TABLES {
                 state[k][x] = s;
             }
         }
+        for (int i = 0; i < 32; i++)
+            power[0][i] = Step(crc, DWORD(1) << i);
+        for (int k = 1; k < 32; k++)
+            for (int i = 0; i < 32; i++)
+                power[k][i] = Apply(power[k - 1], power[k - 1][i]);
     }
 };
 
@@ -65,24 +80,60 @@ DWORD MultiFileChecksumBytewise(DWORD dwChecksum, const void* pData, UINT nCount
     return c;
 }
 
+namespace {
+
+// Sixteen bytes at p taken into c.
+inline DWORD SliceStep(const CHECKSUM_TABLES& t, DWORD c, const BYTE* p) {
+    // The bytes' part does not wait for c; only the four state lookups do.
+    const DWORD d0 =
+        t.byteAt[15][p[0]] ^ t.byteAt[14][p[1]] ^ t.byteAt[13][p[2]] ^ t.byteAt[12][p[3]];
+    const DWORD d1 =
+        t.byteAt[11][p[4]] ^ t.byteAt[10][p[5]] ^ t.byteAt[9][p[6]] ^ t.byteAt[8][p[7]];
+    const DWORD d2 =
+        t.byteAt[7][p[8]] ^ t.byteAt[6][p[9]] ^ t.byteAt[5][p[10]] ^ t.byteAt[4][p[11]];
+    const DWORD d3 =
+        t.byteAt[3][p[12]] ^ t.byteAt[2][p[13]] ^ t.byteAt[1][p[14]] ^ t.byteAt[0][p[15]];
+    return ((d0 ^ d1) ^ (d2 ^ d3)) ^ ((t.state[0][c & 0xFF] ^ t.state[1][(c >> 8) & 0xFF]) ^
+                                      (t.state[2][(c >> 16) & 0xFF] ^ t.state[3][c >> 24]));
+}
+
+// Below this a run is summed as one chain.
+const UINT kTwoChainMin = 1024;
+
+} // namespace
+
+// A long run is summed as two halves side by side: the first from dwChecksum, the second
+// from 0, then the first is shifted over the second's length and the two are added
+// (MultiFileChecksumShift). Two independent chains keep twice the lookups in flight.
 DWORD MultiFileChecksum(DWORD dwChecksum, const void* pData, UINT nCount) {
     const CHECKSUM_TABLES& t = Tables();
     const BYTE* p = static_cast<const BYTE*>(pData);
     DWORD c = dwChecksum;
-    for (; nCount >= kSlice; nCount -= kSlice, p += kSlice) {
-        // The bytes' part does not wait for c; only the four state lookups do.
-        const DWORD d0 =
-            t.byteAt[15][p[0]] ^ t.byteAt[14][p[1]] ^ t.byteAt[13][p[2]] ^ t.byteAt[12][p[3]];
-        const DWORD d1 =
-            t.byteAt[11][p[4]] ^ t.byteAt[10][p[5]] ^ t.byteAt[9][p[6]] ^ t.byteAt[8][p[7]];
-        const DWORD d2 =
-            t.byteAt[7][p[8]] ^ t.byteAt[6][p[9]] ^ t.byteAt[5][p[10]] ^ t.byteAt[4][p[11]];
-        const DWORD d3 =
-            t.byteAt[3][p[12]] ^ t.byteAt[2][p[13]] ^ t.byteAt[1][p[14]] ^ t.byteAt[0][p[15]];
-        c = ((d0 ^ d1) ^ (d2 ^ d3)) ^ ((t.state[0][c & 0xFF] ^ t.state[1][(c >> 8) & 0xFF]) ^
-                                       (t.state[2][(c >> 16) & 0xFF] ^ t.state[3][c >> 24]));
+    if (nCount >= kTwoChainMin) {
+        const UINT nHalf = (nCount / 2) & ~static_cast<UINT>(kSlice - 1);
+        const BYTE* q = p + nHalf;
+        DWORD e = 0;
+        for (UINT i = 0; i < nHalf; i += kSlice) {
+            c = SliceStep(t, c, p + i);
+            e = SliceStep(t, e, q + i);
+        }
+        c = MultiFileChecksumShift(c, nHalf) ^ e;
+        p += 2 * nHalf;
+        nCount -= 2 * nHalf;
     }
+    for (; nCount >= kSlice; nCount -= kSlice, p += kSlice)
+        c = SliceStep(t, c, p);
     return MultiFileChecksumBytewise(c, p, nCount);
+}
+
+// A run of n zero bytes takes c to A^n(c), n taken as a sum of powers of two.
+DWORD MultiFileChecksumShift(DWORD dwChecksum, UINT nCount) {
+    const CHECKSUM_TABLES& t = Tables();
+    DWORD c = dwChecksum;
+    for (int k = 0; nCount != 0 && c != 0; k++, nCount >>= 1)
+        if (nCount & 1)
+            c = CHECKSUM_TABLES::Apply(t.power[k], c);
+    return c;
 }
 
 // ---- Exceptions -----------------------------------------------------------------------

@@ -594,12 +594,22 @@ TEST_F(ArchiveTest, CodersRoundTrip) {
         packed.Close();
         in.Close();
 
+        const std::string packedData = ReadHostFile(machine_.HostPath("C:\\ARC\\PACKED.BIN"));
+        EXPECT_EQ(packed.m_dwChecksum, MultiFileChecksumBytewise(0, packedData.data(), dwStored));
+
+        // Both files sum what passes, also from a value a file has already (an archive's
+        // sum after earlier members).
         CSegmentedFile source, out;
         source.OpenRead("C:\\ARC\\PACKED.BIN");
         out.OpenWrite("C:\\ARC\\OUT.BIN");
+        source.m_dwChecksum = 0x12345678;
+        out.m_dwChecksum = 0x9ABCDEF0;
         pCoder->Decode(&source, &out, dwStored, 50000);
         out.Close();
         EXPECT_EQ(ReadHostFile(machine_.HostPath("C:\\ARC\\OUT.BIN")), data);
+        EXPECT_EQ(source.m_dwChecksum,
+                  MultiFileChecksumBytewise(0x12345678, packedData.data(), dwStored));
+        EXPECT_EQ(out.m_dwChecksum, MultiFileChecksumBytewise(0x9ABCDEF0, data.data(), 50000));
         EXPECT_EQ(pCoder->m_pSource, nullptr);
     }
     EXPECT_LT(ReadHostFile(machine_.HostPath("C:\\ARC\\PACKED.BIN")).size(), 50000u);

@@ -38,4 +38,43 @@ TEST(ChecksumTest, SlicedEqualsBytewise) {
     EXPECT_EQ(MultiFileChecksum(0, data.data(), 300), big);
 }
 
+// Long runs are summed in two chains side by side: every length around the point where
+// that starts and around the slices of each half, and long odd lengths.
+TEST(ChecksumTest, LongRunsEqualBytewise) {
+    std::mt19937 random(11);
+    std::vector<unsigned char> data(70000);
+    for (auto& b : data)
+        b = static_cast<unsigned char>(random());
+    std::vector<UINT> lengths;
+    for (UINT n = 990; n <= 1100; n++)
+        lengths.push_back(n);
+    for (UINT n : {4096u, 4097u, 16384u, 16399u, 65536u, 69999u})
+        lengths.push_back(n);
+    for (DWORD start : {0u, 0xFFFFFFFFu, 0x3E105F31u})
+        for (UINT n : lengths)
+            EXPECT_EQ(MultiFileChecksum(start, data.data() + 1, n),
+                      MultiFileChecksumBytewise(start, data.data() + 1, n))
+                << n << " from " << start;
+}
+
+// A shift is the checksum over zero bytes, and splits a run's checksum into a part of
+// the value so far and the sum of the run's own bytes from 0.
+TEST(ChecksumTest, ShiftIsTheSumOverZeros) {
+    std::mt19937 random(3);
+    std::vector<unsigned char> data(20000);
+    for (auto& b : data)
+        b = static_cast<unsigned char>(random());
+    const std::vector<unsigned char> zeros(data.size(), 0);
+    for (DWORD start : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 0x3E105F31u}) {
+        for (UINT n : {0u, 1u, 2u, 15u, 16u, 255u, 4096u, 12345u, 20000u}) {
+            EXPECT_EQ(MultiFileChecksumShift(start, n),
+                      MultiFileChecksumBytewise(start, zeros.data(), n))
+                << n << " from " << start;
+            EXPECT_EQ(MultiFileChecksumShift(start, n) ^ MultiFileChecksum(0, data.data(), n),
+                      MultiFileChecksumBytewise(start, data.data(), n))
+                << n << " from " << start;
+        }
+    }
+}
+
 } // namespace
