@@ -1,0 +1,241 @@
+#include "app/setupapp.h"
+
+#include "app/insertdisk.h"
+#include "app/switchmap.h"
+#include "app/wizard.h"
+#include "resources/resource.h"
+#include "setupinfo/profile.h"
+#include "system/statusmif.h"
+#include "ui/errordlg.h"
+
+CSetupApp::CSetupApp()
+    : m_bUninstall(FALSE), m_pDestinations(NULL), m_pGroups(NULL), m_pProgramItems(NULL),
+      m_pInstallItems(NULL), m_pDiskettes(NULL), m_pSetupInfoPath(NULL), m_pSourcePath(NULL),
+      m_pLogPath(NULL), m_bSuccess(TRUE), m_bBatch(FALSE), m_bIgnoreConditions(FALSE),
+      m_bRestartNeeded(FALSE) {}
+
+CSetupApp::~CSetupApp() {}
+
+BOOL CSetupApp::InitInstance() {
+    m_pDestinations = new CDestinationMap;
+    m_pGroups = new CGroupMap;
+    m_pProgramItems = new CProgramItemMap;
+    m_pInstallItems = new CInstallItemList;
+    m_pDiskettes = new CDisketteArray;
+
+    // A string the table lacks leaves its member empty.
+    m_strTitle = LoadResourceText(IDS_TITLE);
+    m_strGroupName = LoadResourceText(IDS_GROUPNAME);
+    m_strAppFileName = LoadResourceText(IDS_APPFILENAME);
+    m_strProductName = LoadResourceText(IDS_PRODUCTNAME);
+
+    m_pSetupInfoPath = new CPathName;
+    m_pSetupInfoPath->SetToModulePath();
+    m_pSetupInfoPath->SetExtension("ini");
+    m_pSourcePath = new CPathName(CPathName::pathModule);
+    m_pLogPath = new CPathName(CPathName::pathWindows);
+    m_pLogPath->SetFileName("myapp.log");
+
+    SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
+
+    // The paths exist already, so switch D overrides their folders.
+    ParseSwitches();
+
+    // A window that cannot be made has deleted its object.
+    CMainWnd* pMainWnd = new CMainWnd;
+    if (!pMainWnd->CreateAndShow())
+        return FALSE;
+    m_pMainWnd = pMainWnd;
+
+    if (m_bUninstall)
+        BeginUninstall();
+    else
+        GoToPage(IDD_WELCOME, FALSE);
+    return TRUE;
+}
+
+int CSetupApp::ExitInstance() {
+    DeleteAllPages();
+
+    CString strMifName;
+    CPathName(m_strAppFileName).GetFileTitle(strMifName);
+    const CString strStatus = LoadResourceText(m_bSuccess ? IDS_MIF_SUCCESS : IDS_MIF_FAILED);
+    if (!WriteInstallStatusMif(strMifName, "", m_strProductName, "1.5", "ENU", NULL, strStatus,
+                               m_bSuccess))
+        LogEvent(this, "Could not write SMS status.");
+
+    delete m_pDestinations;
+    delete m_pGroups;
+    delete m_pProgramItems;
+    delete m_pInstallItems;
+    delete m_pDiskettes;
+    m_pDestinations = NULL;
+    m_pGroups = NULL;
+    m_pProgramItems = NULL;
+    m_pInstallItems = NULL;
+    m_pDiskettes = NULL;
+    delete m_pSetupInfoPath;
+    delete m_pSourcePath;
+    delete m_pLogPath;
+    m_pSetupInfoPath = NULL;
+    m_pSourcePath = NULL;
+    m_pLogPath = NULL;
+
+    if (m_bUninstall && m_bSuccess)
+        RunUninstallProgram();
+    return CWinApp::ExitInstance();
+}
+
+LRESULT CSetupApp::ProcessWndProcException(CException* e, const MSG* /*pMsg*/) {
+    ReportError(IDS_CANNOTCONTINUE, e);
+    return 0;
+}
+
+void CSetupApp::ParseSwitches() {
+    const CSwitchMap switches(m_lpCmdLine, '/');
+    CString strValue;
+    if (switches.Lookup("D", strValue)) {
+        m_pSourcePath->SetFolderPath(strValue);
+        m_pSetupInfoPath->SetFolderPath(strValue);
+    }
+    if (switches.HasSwitch("U"))
+        m_bUninstall = TRUE;
+    if (switches.HasSwitch("B"))
+        m_bBatch = TRUE;
+    if (switches.HasSwitch("I"))
+        m_bIgnoreConditions = TRUE;
+}
+
+void CSetupApp::BeginUninstall() {
+    m_pSetupInfoPath->SetPath(m_pLogPath->GetPath());
+    GoToPage(IDD_REMOVEWELCOME, FALSE);
+}
+
+BOOL CSetupApp::PromptForFile(LPCTSTR lpszFileName, int nDiskette) {
+    CPathName path(*m_pSourcePath);
+    path.SetFileName(lpszFileName);
+    if (path.Exists())
+        return TRUE;
+
+    // A source folder named like DISK01 has its diskettes' folders beside it.
+    CString strDirectory;
+    path.GetDirectory(strDirectory);
+    const int nLength = strDirectory.GetLength();
+    if (nLength > 2 && ProfileTextToLong(strDirectory.Right(2)) != 0) {
+        CString strNumber;
+        FormatText(strNumber, "%02d", nDiskette);
+        CPathName sibling(path);
+        sibling.SetDirectory(strDirectory.Left(nLength - 2) + strNumber);
+        if (sibling.Exists()) {
+            CString strFolder;
+            sibling.GetFolder(strFolder);
+            SetSourceFolder(strFolder);
+            return TRUE;
+        }
+    }
+
+    CInsertDisketteDialog dlg(path, nDiskette);
+    return dlg.DoModal() == IDOK;
+}
+
+void CSetupApp::SetSourceFolder(LPCTSTR lpszFolder) {
+    m_pSourcePath->SetFolderPath(lpszFolder);
+}
+
+CPathName* CSetupApp::GetLogPath() {
+    return m_pLogPath;
+}
+
+void CSetupApp::SaveInstallRecord() {
+    ::SaveInstallRecord(GetModel(), *m_pLogPath);
+}
+
+void CSetupApp::SelectGroups(int nSetupType) {
+    POSITION pos = m_pGroups->GetStartPosition();
+    while (pos != NULL) {
+        CString strKey;
+        CObject* pObject = NULL;
+        m_pGroups->GetNextAssoc(pos, strKey, pObject);
+        CGroup* pGroup = static_cast<CGroup*>(pObject);
+        switch (nSetupType) {
+        case 0:
+            pGroup->m_bSelected = FALSE;
+            break;
+        case 1:
+            pGroup->m_bSelected = pGroup->m_bMinimum;
+            break;
+        case 2:
+            pGroup->m_bSelected = pGroup->m_bTypical;
+            break;
+        case 3:
+            pGroup->m_bSelected = pGroup->m_bCustom;
+            break;
+        case 4:
+            pGroup->m_bSelected = TRUE;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CSetupApp::RunUninstallProgram() {
+    CPathName program(CPathName::pathSystem);
+    program.SetFileName("_vwdinst.exe");
+    CPathName profile;
+    profile.SetToModulePath();
+    profile.SetExtension("ini");
+
+    CString strShortProfile;
+    if (profile.CanOpen()) {
+        CString strFullProfile;
+        profile.GetFullPath(strFullProfile);
+        // The buffer is the long path's length plus one. A short path can be longer than
+        // the long one ("a b.ini" is "AB~1.INI"); then the system names the size it
+        // needs and the path is asked for once more.
+        DWORD dwSize = static_cast<DWORD>(strFullProfile.GetLength()) + 1;
+        DWORD dwLength = ::GetShortPathNameA(
+            strFullProfile, strShortProfile.GetBuffer(static_cast<int>(dwSize)), dwSize);
+        if (dwLength >= dwSize) {
+            strShortProfile.ReleaseBuffer(0);
+            dwSize = dwLength;
+            dwLength = ::GetShortPathNameA(
+                strFullProfile, strShortProfile.GetBuffer(static_cast<int>(dwSize)), dwSize);
+        }
+        // A conversion that failed leaves the argument empty.
+        strShortProfile.ReleaseBuffer(dwLength < dwSize ? static_cast<int>(dwLength) : 0);
+    }
+
+    // Without the program there is nothing to start: a command line that began with the
+    // arguments would make the system look for a program named "/U".
+    if (!program.CanOpen())
+        return;
+    CString strCommand;
+    program.GetFullPath(strCommand);
+    strCommand += " /U /PP:";
+    strCommand += strShortProfile;
+    ::WinExec(strCommand, SW_SHOW);
+}
+
+CSetupModel CSetupApp::GetModel() {
+    return CSetupModel{m_pDestinations, m_pGroups,    m_pProgramItems,
+                       m_pInstallItems, m_pDiskettes, this};
+}
+
+CPathName CSetupApp::GetSourcePath() {
+    return *m_pSourcePath;
+}
+
+void CSetupApp::OnItemProgress(CInstallItem* /*pItem*/) {}
+
+LPCTSTR CSetupApp::GetMainWndTitle() const {
+    return m_strTitle;
+}
+
+BOOL CSetupApp::IsBatchRun() const {
+    return m_bBatch;
+}
+
+void CSetupApp::MarkInstallFailed() {
+    m_bSuccess = FALSE;
+}

@@ -1,0 +1,150 @@
+// The application object's own operations in the test's process: making a diskette's file
+// reachable (PromptForFile and the insert-diskette dialog), group selection.
+#include "app_fixture.h"
+#include "resources/resource.h"
+#include "sim/robot.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using wnsetup::testing::AppTest;
+
+class PromptTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        theApp.m_pDiskettes = new CDisketteArray;
+        theApp.m_pSourcePath = new CPathName;
+    }
+    void TearDown() override {
+        delete theApp.m_pDiskettes;
+        delete theApp.m_pSourcePath;
+        theApp.m_pDiskettes = NULL;
+        theApp.m_pSourcePath = NULL;
+        AppTest::TearDown();
+    }
+    static CString Source() { return theApp.m_pSourcePath->GetPath(); }
+};
+
+TEST_F(PromptTest, FileInTheSourceFolderOrItsDisketteSibling) {
+    WriteFile("C:\\SETUP\\DISK01\\ONE.DAT", "1");
+    WriteFile("C:\\SETUP\\DISK02\\TWO.DAT", "2");
+    theApp.SetSourceFolder("C:\\SETUP\\DISK01");
+    EXPECT_EQ(Source(), "C:\\SETUP\\DISK01\\");
+
+    EXPECT_TRUE(theApp.PromptForFile("ONE.DAT", 1));
+    EXPECT_EQ(Source(), "C:\\SETUP\\DISK01\\");
+    // The file of diskette 2 is in DISK02 beside DISK01: that folder becomes the source.
+    EXPECT_TRUE(theApp.PromptForFile("TWO.DAT", 2));
+    EXPECT_EQ(Source(), "C:\\SETUP\\DISK02\\");
+    EXPECT_TRUE(Dialogs().empty()) << "no dialog";
+}
+
+TEST_F(PromptTest, WithoutANumberedFolderTheDialogComesAtOnce) {
+    struct Case {
+        const char* source;
+        const char* present; // the file of diskette 2 where the sibling rule would look
+    };
+    // A:\ is the root (its directory "\" is too short); DISK00 ends in 0, DISKA1 in a
+    // letter and a digit (no number): no sibling folder is tried.
+    const Case cases[] = {
+        {"A:\\", NULL},
+        {"C:\\SETUP\\DISK00", "C:\\SETUP\\DISK02\\TWO.DAT"},
+        {"C:\\SETUP\\DISKA1", "C:\\SETUP\\DISK02\\TWO.DAT"},
+    };
+    for (const Case& c : cases) {
+        if (c.present != NULL)
+            WriteFile(c.present, "2");
+        theApp.SetSourceFolder(c.source);
+        const CString strBefore = Source();
+        const size_t nBefore = Dialogs().size();
+        sim::Robot robot;
+        robot.WaitDialog(IDD_INSERTDISK).Click(IDCANCEL);
+        robot.Install();
+        EXPECT_FALSE(theApp.PromptForFile("TWO.DAT", 2)) << c.source;
+        EXPECT_TRUE(robot.finished()) << c.source;
+        EXPECT_EQ(Dialogs().size(), nBefore + 1) << c.source;
+        EXPECT_EQ(Source(), strBefore) << "Cancel leaves the source folder";
+    }
+}
+
+TEST_F(PromptTest, DialogNamesTheDisketteAndStaysWhileTheFileIsMissing) {
+    theApp.SetSourceFolder("A:\\");
+    theApp.m_pDiskettes->SetAtGrow(3, new CDiskette("WnAspi32 Disk 3", ""));
+    struct Case {
+        int nDiskette;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {2, "Please insert diskette 2 in drive A:"},
+        {3, "Please insert the diskette labelled 'WnAspi32 Disk 3' in drive A:"},
+    };
+    for (const Case& c : cases) {
+        const size_t nFlashes = Kinds("flash").size();
+        sim::Robot robot;
+        robot.WaitDialog(IDD_INSERTDISK)
+            .ExpectText(IDC_PROMPT, c.prompt)
+            .ExpectText(IDC_EXPLANATION, "Setup cannot find the file 'A:\\MISSING.DAT' on the",
+                        sim::TextMatch::Contains)
+            .ExpectText(IDC_LOCATION, "A:\\")
+            .Click(IDOK) // the file is still missing: flash, beep, stay
+            .WaitDialog(IDD_INSERTDISK)
+            .Click(IDCANCEL);
+        robot.Install();
+        EXPECT_FALSE(theApp.PromptForFile("MISSING.DAT", c.nDiskette)) << c.nDiskette;
+        EXPECT_TRUE(robot.finished()) << c.nDiskette;
+        EXPECT_EQ(Kinds("flash").size(), nFlashes + 2) << "on, then off";
+        EXPECT_EQ(Kinds("beep").back(), "MB_ICONASTERISK");
+    }
+}
+
+TEST_F(AppTest, ExceptionEscapingAWindowIsReportedAndTheRunGoesOn) {
+    sim::Robot robot;
+    robot.WaitDialog(IDD_ERROR)
+        .ExpectText(IDC_MESSAGE, "Setup cannot continue", sim::TextMatch::Contains)
+        .ExpectText(IDC_ERRORNAME, "File not found.")
+        .Click(IDOK);
+    robot.Install();
+    CFileException* e = new CFileException(CFileException::fileNotFound);
+    MSG msg = {};
+    msg.message = WM_COMMAND;
+    EXPECT_EQ(theApp.ProcessWndProcException(e, &msg), 0);
+    e->Delete();
+    EXPECT_TRUE(robot.finished());
+    EXPECT_TRUE(theApp.m_bSuccess) << "reported, not failed";
+}
+
+TEST_F(AppTest, SelectGroupsBySetupType) {
+    theApp.m_pGroups = new CGroupMap;
+    // key: minimum, typical, custom flags
+    const struct {
+        const char* key;
+        BOOL bMinimum, bTypical, bCustom;
+    } groups[] = {{"Base", TRUE, TRUE, TRUE},
+                  {"Tools", FALSE, TRUE, TRUE},
+                  {"Docs", FALSE, FALSE, TRUE},
+                  {"Extra", FALSE, FALSE, FALSE}};
+    for (const auto& g : groups) {
+        CGroup* pGroup = new CGroup(g.key);
+        pGroup->m_bMinimum = g.bMinimum;
+        pGroup->m_bTypical = g.bTypical;
+        pGroup->m_bCustom = g.bCustom;
+        theApp.m_pGroups->SetAt(g.key, pGroup);
+    }
+    const struct {
+        int nType;
+        const char* selected; // one letter per group in the order above: 1 selected
+    } cases[] = {{0, "0000"}, {1, "1000"}, {2, "1100"}, {3, "1110"}, {4, "1111"}};
+    for (const auto& c : cases) {
+        theApp.SelectGroups(c.nType);
+        std::string selected;
+        for (const auto& g : groups)
+            selected += theApp.m_pGroups->Find(g.key)->m_bSelected ? '1' : '0';
+        EXPECT_EQ(selected, c.selected) << "setup type " << c.nType;
+    }
+    delete theApp.m_pGroups;
+    theApp.m_pGroups = NULL;
+}
+
+} // namespace
