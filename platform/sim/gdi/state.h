@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sim/gdi/device.h"
+#include "sim/gdi/region.h"
 #include "win32/win32.h"
 
 #include <array>
@@ -14,31 +15,6 @@
 #include <vector>
 
 namespace sim::gdi {
-
-// ---- Regions ------------------------------------------------------------------------------
-
-// A set of pixels as non-overlapping rectangles (right and bottom exclusive).
-class Region {
-public:
-    Region() = default;
-    explicit Region(const RECT& r) { Add(r); }
-
-    const std::vector<RECT>& rects() const { return rects_; }
-    bool empty() const { return rects_.empty(); }
-    RECT Bounds() const;
-    // NULLREGION, SIMPLEREGION or COMPLEXREGION.
-    int Type() const;
-    bool Contains(int x, int y) const;
-
-    void Add(const RECT& r);
-    void Subtract(const RECT& r);
-    void Intersect(const RECT& r);
-    void Intersect(const Region& other);
-    void Offset(int dx, int dy);
-
-private:
-    std::vector<RECT> rects_;
-};
 
 // A rectangle larger than any surface: the clip region of a context that has none.
 inline constexpr RECT kEverything{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28};

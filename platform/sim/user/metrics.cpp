@@ -35,68 +35,7 @@ int TaskbarHeight() {
     return DisplayValue("TaskbarHeight", fallback);
 }
 
-RECT Subtracted(const RECT& a, const RECT& b, std::vector<RECT>& out) {
-    RECT i;
-    if (!IntersectRect(&i, &a, &b)) {
-        out.push_back(a);
-        return a;
-    }
-    if (a.top < i.top)
-        out.push_back({a.left, a.top, a.right, i.top});
-    if (i.bottom < a.bottom)
-        out.push_back({a.left, i.bottom, a.right, a.bottom});
-    if (a.left < i.left)
-        out.push_back({a.left, i.top, i.left, i.bottom});
-    if (i.right < a.right)
-        out.push_back({i.right, i.top, a.right, i.bottom});
-    return i;
-}
-
 } // namespace
-
-// ---- Region ---------------------------------------------------------------------------------
-
-RECT Region::Bounds() const {
-    RECT b{};
-    for (const RECT& r : rects_)
-        UnionRect(&b, &b, &r);
-    return b;
-}
-
-void Region::Add(const RECT& r) {
-    if (IsRectEmpty(&r))
-        return;
-    std::vector<RECT> pieces{r};
-    for (const RECT& e : rects_) {
-        std::vector<RECT> next;
-        for (const RECT& p : pieces)
-            Subtracted(p, e, next);
-        pieces.swap(next);
-    }
-    rects_.insert(rects_.end(), pieces.begin(), pieces.end());
-}
-
-void Region::Subtract(const RECT& r) {
-    std::vector<RECT> next;
-    for (const RECT& e : rects_)
-        Subtracted(e, r, next);
-    rects_.swap(next);
-}
-
-void Region::Clip(const RECT& r) {
-    std::vector<RECT> next;
-    for (const RECT& e : rects_) {
-        RECT i;
-        if (IntersectRect(&i, &e, &r))
-            next.push_back(i);
-    }
-    rects_.swap(next);
-}
-
-void Region::Offset(int dx, int dy) {
-    for (RECT& r : rects_)
-        OffsetRect(&r, dx, dy);
-}
 
 // ---- Metrics --------------------------------------------------------------------------------
 

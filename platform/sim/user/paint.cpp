@@ -60,15 +60,15 @@ std::vector<RECT> AreaOf(const HeldDC& held, POINT& origin) {
         Region clip = held.clip;
         clip.Offset(origin.x, origin.y);
         Region both;
-        for (const RECT& a : area.Rects())
-            for (const RECT& c : clip.Rects()) {
+        for (const RECT& a : area.rects())
+            for (const RECT& c : clip.rects()) {
                 RECT i;
                 if (IntersectRect(&i, &a, &c))
                     both.Add(i);
             }
         area = both;
     }
-    return area.Rects();
+    return area.rects();
 }
 
 bool Shown(const Window* w) {
@@ -83,7 +83,7 @@ void PaintTree(HWND h) {
     w = Find(h);
     if (!w)
         return;
-    if (!w->update.Empty())
+    if (!w->update.empty())
         Send(w, WM_PAINT, 0, 0);
     w = Find(h);
     if (!w)
@@ -107,9 +107,9 @@ Region VisibleRegion(const Window* w, bool client) {
             if (Shown(c))
                 r.Subtract(ScreenRect(c));
     const Window* desktop = S().desktop;
-    for (const Window* cur = w; cur->parent && !r.Empty(); cur = cur->parent) {
+    for (const Window* cur = w; cur->parent && !r.empty(); cur = cur->parent) {
         const Window* parent = cur->parent;
-        r.Clip(ClientScreenRect(parent));
+        r.Intersect(ClientScreenRect(parent));
         // Top-level windows never draw on each other; children only with WS_CLIPSIBLINGS,
         // as NT documents it (a dialog's group box, above its buttons, does not hide them).
         if (parent != desktop && !(cur->style & WS_CLIPSIBLINGS))
@@ -121,7 +121,7 @@ Region VisibleRegion(const Window* w, bool client) {
                 r.Subtract(ScreenRect(s));
         }
     }
-    r.Clip(ScreenBounds());
+    r.Intersect(ScreenBounds());
     return r;
 }
 

@@ -196,7 +196,7 @@ Window* FindPaint(Window* w, HWND filter) {
     for (Window* c : w->children) {
         if (!c->IsVisible())
             continue;
-        if (!c->update.Empty() && FilterMatches(c->hwnd, WM_PAINT, filter, 0, 0))
+        if (!c->update.empty() && FilterMatches(c->hwnd, WM_PAINT, filter, 0, 0))
             return c;
         if (Window* d = FindPaint(c, filter))
             return d;
@@ -208,7 +208,7 @@ void UpdateTree(Window* w) {
     if (!w->IsVisible())
         return;
     const HWND h = w->hwnd;
-    if (!w->update.Empty())
+    if (!w->update.empty())
         Send(w, WM_PAINT, 0, 0);
     else
         PaintFrameIfDirty(w);
@@ -416,7 +416,7 @@ bool ClickControl(HWND dialog, int id, std::string* why) {
 
 std::vector<RECT> UpdateRegion(HWND hwnd) {
     Window* w = Find(hwnd);
-    return w ? w->update.Rects() : std::vector<RECT>{};
+    return w ? w->update.rects() : std::vector<RECT>{};
 }
 
 HWND PaintContextWindow(HDC hdc) {
@@ -616,7 +616,7 @@ BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
             x->update.Clear();
         else
             x->update.Subtract(r);
-        if (x->update.Empty())
+        if (x->update.empty())
             x->erase = false;
         if (!(x->style & WS_CLIPCHILDREN))
             for (Window* c : x->children)
@@ -629,7 +629,7 @@ BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
     Window* w = Check(hWnd);
     if (!w)
         return FALSE;
-    const bool any = !w->update.Empty();
+    const bool any = !w->update.empty();
     if (lpRect)
         *lpRect = any ? w->update.Bounds() : RECT{};
     if (any && bErase && w->erase) {

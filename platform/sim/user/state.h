@@ -7,6 +7,7 @@
 // coordinates. The painter of the drawing module reads these as they are.
 #pragma once
 
+#include "sim/gdi/region.h"
 #include "win32/win32.h"
 
 #include <cstdint>
@@ -21,21 +22,8 @@ namespace sim::user {
 
 class InputSource;
 
-// A set of pixels as non-overlapping rectangles, enough for update regions.
-class Region {
-public:
-    bool Empty() const { return rects_.empty(); }
-    const std::vector<RECT>& Rects() const { return rects_; }
-    RECT Bounds() const;
-    void Add(const RECT& r);
-    void Subtract(const RECT& r);
-    void Clip(const RECT& r);
-    void Offset(int dx, int dy);
-    void Clear() { rects_.clear(); }
-
-private:
-    std::vector<RECT> rects_;
-};
+// Update regions and visible parts of windows are the drawing module's regions.
+using sim::gdi::Region;
 
 struct WindowClass {
     std::string name;

@@ -591,7 +591,7 @@ BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
             Region uncovered;
             uncovered.Add(oldRect);
             uncovered.Subtract(newRect);
-            for (const RECT& r : uncovered.Rects())
+            for (const RECT& r : uncovered.rects())
                 Expose(w, r);
             w->frameDirty = true;
             if (moved || clientMoved) {
@@ -611,7 +611,7 @@ BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
                     Region fresh;
                     fresh.Add(ClientArea(w));
                     fresh.Subtract(keep);
-                    for (const RECT& r : fresh.Rects())
+                    for (const RECT& r : fresh.rects())
                         InvalidateTree(w, &r, true, false);
                 }
             }

@@ -26,7 +26,7 @@ constexpr std::uint32_t kYellow = 0xFFFF00; // a class brush of our own
 
 long long Area(const Region& r) {
     long long a = 0;
-    for (const RECT& x : r.Rects())
+    for (const RECT& x : r.rects())
         a += static_cast<long long>(x.right - x.left) * (x.bottom - x.top);
     return a;
 }
@@ -37,7 +37,7 @@ void ExpectRegion(const Region& got, const std::vector<RECT>& want, const char* 
     for (const RECT& w : want) {
         wantArea += static_cast<long long>(w.right - w.left) * (w.bottom - w.top);
         Region part = got;
-        part.Clip(w);
+        part.Intersect(w);
         EXPECT_EQ(Area(part), static_cast<long long>(w.right - w.left) * (w.bottom - w.top))
             << name << ": covers " << w.left << "," << w.top << "," << w.right << "," << w.bottom;
     }
