@@ -1,7 +1,7 @@
 #include "app/pages.h"
 
 #include "afx/ddx.h"
-#include "app/pump.h"
+#include "ui/pump.h"
 #include "app/setupapp.h"
 #include "resources/resource.h"
 

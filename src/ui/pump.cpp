@@ -1,4 +1,4 @@
-#include "app/pump.h"
+#include "ui/pump.h"
 
 void PumpMessages() {
     MSG msg;
