@@ -25,6 +25,11 @@ class InputSource;
 // Update regions and visible parts of windows are the drawing module's regions.
 using sim::gdi::Region;
 
+// Flags NT adds to WINDOWPOS.flags itself when the client area kept its size or place;
+// DefWindowProcA's WM_WINDOWPOSCHANGED sends WM_SIZE and WM_MOVE only without them.
+constexpr UINT kNoClientSize = 0x0800;
+constexpr UINT kNoClientMove = 0x1000;
+
 struct WindowClass {
     std::string name;
     ATOM atom = 0;
@@ -159,6 +164,14 @@ LRESULT Send(Window* w, UINT msg, WPARAM wp, LPARAM lp);
 void Activate(Window* w, UINT how);
 void ActivateOther(Window* leaving);
 void InvalidateTree(Window* w, const RECT* rect, bool erase, bool children);
+// The z-order: takes w out of its parent's children; puts it back after `after` (nullptr:
+// on top), top-level windows that are not topmost below the topmost ones.
+void Unlink(Window* w);
+void LinkAfter(Window* w, Window* after);
+// SetWindowPos in NT's order (position.cpp), and the rectangle ShowWindow's maximize,
+// minimize or restore gives a window (setting its state bits).
+BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+void MinMaximize(Window* w, int cmd, RECT& target);
 Window* VisibleHitWindow(Window* under, POINT screen, bool skipDisabled);
 LRESULT HitTest(Window* w, POINT screen);
 bool IsDialog(const Window* w);
