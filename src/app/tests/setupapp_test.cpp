@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 using wnsetup::testing::AppTest;
@@ -145,6 +148,34 @@ TEST_F(AppTest, SelectGroupsBySetupType) {
     }
     delete theApp.m_pGroups;
     theApp.m_pGroups = NULL;
+}
+
+// The dialog ends with OK once the file is there: the first OK finds nothing and the dialog
+// stays; the diskette goes in (the file appears at the location) and the second OK ends
+// it. The source folder stays as it was.
+TEST_F(PromptTest, OkOnceTheFileIsPresentSucceeds) {
+    theApp.SetSourceFolder("A:\\");
+    struct Steps : sim::user::InputSource {
+        std::function<void()> insertDiskette;
+        int n = 0;
+        bool OnIdle() override {
+            const HWND dlg = sim::user::ActiveDialog();
+            if (dlg == NULL || sim::user::DialogTemplateId(dlg) != std::to_string(IDD_INSERTDISK))
+                return false;
+            if (++n == 2)
+                insertDiskette();
+            // A dialog still up after the second OK is cancelled, so the test fails.
+            return sim::user::ClickControl(dlg, n <= 2 ? IDOK : IDCANCEL);
+        }
+    } steps;
+    steps.insertDiskette = [this] { WriteFile("A:\\TWO.DAT", "2"); };
+    sim::user::SetInputSource(&steps);
+    const size_t nBeeps = Kinds("beep").size();
+    EXPECT_TRUE(theApp.PromptForFile("TWO.DAT", 2));
+    sim::user::SetInputSource(nullptr);
+    EXPECT_EQ(steps.n, 2) << "one OK refused, the next accepted";
+    EXPECT_EQ(Kinds("beep").size(), nBeeps + 1);
+    EXPECT_EQ(Source(), "A:\\");
 }
 
 } // namespace
