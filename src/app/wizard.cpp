@@ -121,7 +121,8 @@ LRESULT CWizardPage::OnRunStep(WPARAM, LPARAM) {
 void CWizardPage::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
     CMainWnd* pMainWnd = DYNAMIC_DOWNCAST(CMainWnd, AfxGetMainWnd());
     if (pMainWnd != NULL && pMainWnd->m_pPalette != NULL) {
-        HDC hDC = ::GetDC(m_hWnd);
+        // A display without a palette leaves the palette object empty: nothing to select.
+        HDC hDC = pMainWnd->m_pPalette->GetSafeHandle() != NULL ? ::GetDC(m_hWnd) : NULL;
         if (hDC != NULL) {
             ::SelectPalette(hDC, static_cast<HPALETTE>(*pMainWnd->m_pPalette), FALSE);
             ::RealizePalette(hDC);
