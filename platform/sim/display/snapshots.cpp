@@ -74,7 +74,9 @@ void DialogSnapshots::TakePending() {
     bool captured = false;
     screen::Pixels pixels;
     for (const Pending& p : pending) {
-        if (!::IsWindow(p.dialog))
+        // A dialog inside another window (a page's button bar) is part of that window's
+        // picture, not one of its own.
+        if (!::IsWindow(p.dialog) || (::GetWindowLongA(p.dialog, GWL_STYLE) & WS_CHILD))
             continue;
         if (!captured) {
             pixels = screen::Capture();

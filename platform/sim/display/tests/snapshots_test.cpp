@@ -127,6 +127,27 @@ TEST_F(SnapshotsTest, EachDialogIsPicturedAtTheNextWaitInOrder) {
     EXPECT_EQ(snapshots.written().size(), 2u);
 }
 
+// A dialog made inside another one (a page's button bar) shows in its parent's picture
+// and gets none of its own.
+TEST_F(SnapshotsTest, ChildDialogsArePartOfTheirParentsPicture) {
+    constexpr WORD kBar = 129;
+    RegisterDialogs(
+        {{kWelcome, Welcome()},
+         {kBar, TemplateBuilder(WS_CHILD | WS_VISIBLE | DS_SETFONT, 0, 50, 180, 20, "")
+                    .Item(kButton, WS_VISIBLE | BS_PUSHBUTTON, 10, 3, 50, 14, IDCANCEL, "Cancel")
+                    .Bytes()}});
+    sim::display::DialogSnapshots snapshots(folder_);
+    const HWND page = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kWelcome),
+                                         nullptr, RecordingDialogProc, 0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kBar), page,
+                                 RecordingDialogProc, 0),
+              nullptr);
+    snapshots.TakePending();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"001-102.png"}));
+    DestroyWindow(page);
+}
+
 TEST_F(SnapshotsTest, TheRobotsSnapshotStepWritesItsFile) {
     sim::Robot robot;
     robot.WaitDialog(kWelcome).Snapshot("welcome").Press(sim::RobotKey::Enter);
