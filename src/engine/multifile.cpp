@@ -3,6 +3,14 @@
 #include <cstdarg>
 #include <cstring>
 
+// On x86-64 processors with AVX-512 and GFNI the checksum also has a vector form (below);
+// the program picks it at run time, and every other machine takes the table form. Both
+// give the bytewise value.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MULTIFILE_LANES 1
+#include <immintrin.h>
+#endif
+
 // ---- Checksum -------------------------------------------------------------------------
 //
 // One byte b takes the value c to A(c) ^ T[b], where T is the CRC table and
@@ -21,6 +29,12 @@ struct CHECKSUM_TABLES {
     DWORD byteAt[kSlice][256]; // byteAt[m][x] = A^m(T[x])
     DWORD state[4][256];       // state[k][x] = A^16(x << 8k)
     DWORD power[32][32];       // power[k][i] = A^(2^k)(1 << i): the columns of A^(2^k)
+    // The lane form's 8x8 bit matrices (see LaneSum): laneState[g][m][n] takes byte n of
+    // a lane's value to byte m of its advance over one block (g = 0: A^64) or a group of
+    // four (g = 1: A^256); laneByte[i][m] takes a data byte to byte m of A^(64 (3 - i))(T[x]),
+    // its weight at block i of a group (the last, i = 3, is T itself).
+    unsigned long long laneState[2][4][4];
+    unsigned long long laneByte[4][4];
 
     // A matrix given by its columns, applied to c.
     static DWORD Apply(const DWORD* pColumns, DWORD c) {
@@ -60,6 +74,37 @@ struct CHECKSUM_TABLES {
         for (int k = 1; k < 32; k++)
             for (int i = 0; i < 32; i++)
                 power[k][i] = Apply(power[k - 1], power[k - 1][i]);
+        // A^64 = A^(2^6), A^256 = A^(2^8).
+        for (int m = 0; m < 4; m++)
+            for (int n = 0; n < 4; n++) {
+                laneState[0][m][n] = ByteMatrix(power[6] + 8 * n, m);
+                laneState[1][m][n] = ByteMatrix(power[8] + 8 * n, m);
+            }
+        for (int i = 0; i < 4; i++) {
+            DWORD columns[8];
+            for (int k = 0; k < 8; k++) {
+                DWORD c = crc[1 << k];
+                for (int j = i; j < 3; j++)
+                    c = Apply(power[6], c);
+                columns[k] = c;
+            }
+            for (int m = 0; m < 4; m++)
+                laneByte[i][m] = ByteMatrix(columns, m);
+        }
+    }
+
+    // The 8x8 bit matrix, in the form of the processor's GF(2) affine byte transform,
+    // that takes a byte x to byte m of the map whose columns for x's bits 0..7 are given:
+    // output bit i is the parity of x AND the matrix's byte 7 - i.
+    static unsigned long long ByteMatrix(const DWORD* pColumns, int m) {
+        unsigned long long matrix = 0;
+        for (int i = 0; i < 8; i++) {
+            unsigned long long row = 0;
+            for (int k = 0; k < 8; k++)
+                row |= static_cast<unsigned long long>((pColumns[k] >> (8 * m + i)) & 1) << k;
+            matrix |= row << (8 * (7 - i));
+        }
+        return matrix;
     }
 };
 
@@ -100,12 +145,94 @@ inline DWORD SliceStep(const CHECKSUM_TABLES& t, DWORD c, const BYTE* p) {
 // Below this a run is summed as one chain.
 const UINT kTwoChainMin = 1024;
 
+#ifdef MULTIFILE_LANES
+// The lane form: 64-byte blocks as 64 lanes, lane j taking bytes j, j + 64, j + 128 ...
+// Each lane keeps its own value; the lanes' values are held as four vectors of their
+// bytes, and every map is a GF(2) affine transform of bytes (GFNI). A group of four blocks
+// advances the values by A^256 and adds each block's bytes through its weight,
+// A^(64 (3 - i)) T: 32 transforms for 256 bytes. Blocks left over after the groups
+// advance by A^64 and add T of their bytes. At the end, lane j's value stands for its
+// bytes up to the last block's end less 63 - j positions, so the lanes are added up as
+// r = A(r) ^ lane[j] for j = 0 .. 63: the run's value from 0.
+#define LANE_TARGET __attribute__((target("avx512f,avx512bw,gfni")))
+
+struct LANES {
+    __m512i s[4]; // byte m of every lane's value
+};
+
+// Byte m of the lanes' values advanced through the block matrices pState[0..3].
+LANE_TARGET inline __m512i LaneAdvance(const __m512i* pState, const LANES& v) {
+    return _mm512_xor_si512(_mm512_xor_si512(_mm512_gf2p8affine_epi64_epi8(v.s[0], pState[0], 0),
+                                             _mm512_gf2p8affine_epi64_epi8(v.s[1], pState[1], 0)),
+                            _mm512_xor_si512(_mm512_gf2p8affine_epi64_epi8(v.s[2], pState[2], 0),
+                                             _mm512_gf2p8affine_epi64_epi8(v.s[3], pState[3], 0)));
+}
+
+LANE_TARGET inline __m512i LaneLoad(const BYTE* p) {
+    return _mm512_loadu_si512(p);
+}
+
+LANE_TARGET DWORD LaneSum(const CHECKSUM_TABLES& t, const BYTE* p, UINT nBlocks) {
+    __m512i state[2][4][4], byte[4][4];
+    for (int m = 0; m < 4; m++) {
+        for (int n = 0; n < 4; n++)
+            for (int g = 0; g < 2; g++)
+                state[g][m][n] = _mm512_set1_epi64(static_cast<long long>(t.laneState[g][m][n]));
+        for (int i = 0; i < 4; i++)
+            byte[i][m] = _mm512_set1_epi64(static_cast<long long>(t.laneByte[i][m]));
+    }
+    LANES v;
+    for (__m512i& x : v.s)
+        x = _mm512_setzero_si512();
+    UINT k = 0;
+    for (; k + 4 <= nBlocks; k += 4, p += 256) {
+        const __m512i d0 = LaneLoad(p), d1 = LaneLoad(p + 64), d2 = LaneLoad(p + 128),
+                      d3 = LaneLoad(p + 192);
+        LANES next;
+        for (int m = 0; m < 4; m++)
+            next.s[m] = _mm512_xor_si512(
+                LaneAdvance(state[1][m], v),
+                _mm512_xor_si512(
+                    _mm512_xor_si512(_mm512_gf2p8affine_epi64_epi8(d0, byte[0][m], 0),
+                                     _mm512_gf2p8affine_epi64_epi8(d1, byte[1][m], 0)),
+                    _mm512_xor_si512(_mm512_gf2p8affine_epi64_epi8(d2, byte[2][m], 0),
+                                     _mm512_gf2p8affine_epi64_epi8(d3, byte[3][m], 0))));
+        v = next;
+    }
+    for (; k < nBlocks; k++, p += 64) {
+        const __m512i d = LaneLoad(p);
+        LANES next;
+        for (int m = 0; m < 4; m++)
+            next.s[m] = _mm512_xor_si512(LaneAdvance(state[0][m], v),
+                                         _mm512_gf2p8affine_epi64_epi8(d, byte[3][m], 0));
+        v = next;
+    }
+    alignas(64) BYTE lanes[4][64];
+    for (int m = 0; m < 4; m++)
+        _mm512_store_si512(lanes[m], v.s[m]);
+    DWORD r = 0;
+    for (int j = 0; j < 64; j++)
+        r = CHECKSUM_TABLES::Step(t.crc, r) ^ (DWORD(lanes[0][j]) | DWORD(lanes[1][j]) << 8 |
+                                               DWORD(lanes[2][j]) << 16 | DWORD(lanes[3][j]) << 24);
+    return r;
+}
+
+bool HaveLanes() {
+    static const bool bHave = __builtin_cpu_supports("avx512f") &&
+                              __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("gfni");
+    return bHave;
+}
+#endif
+
+// Below this the lane form's final adding up outweighs its speed.
+const UINT kLanesMin = 256;
+
 } // namespace
 
 // A long run is summed as two halves side by side: the first from dwChecksum, the second
 // from 0, then the first is shifted over the second's length and the two are added
 // (MultiFileChecksumShift). Two independent chains keep twice the lookups in flight.
-DWORD MultiFileChecksum(DWORD dwChecksum, const void* pData, UINT nCount) {
+DWORD MultiFileChecksumTables(DWORD dwChecksum, const void* pData, UINT nCount) {
     const CHECKSUM_TABLES& t = Tables();
     const BYTE* p = static_cast<const BYTE*>(pData);
     DWORD c = dwChecksum;
@@ -124,6 +251,29 @@ DWORD MultiFileChecksum(DWORD dwChecksum, const void* pData, UINT nCount) {
     for (; nCount >= kSlice; nCount -= kSlice, p += kSlice)
         c = SliceStep(t, c, p);
     return MultiFileChecksumBytewise(c, p, nCount);
+}
+
+// The lane form where the processor has it, for the whole 64-byte blocks of a long run,
+// then the table form for the rest.
+DWORD MultiFileChecksum(DWORD dwChecksum, const void* pData, UINT nCount) {
+#ifdef MULTIFILE_LANES
+    if (nCount >= kLanesMin && HaveLanes()) {
+        const BYTE* p = static_cast<const BYTE*>(pData);
+        const UINT nBlocks = nCount / 64;
+        const UINT nLanes = nBlocks * 64;
+        const DWORD c = MultiFileChecksumShift(dwChecksum, nLanes) ^ LaneSum(Tables(), p, nBlocks);
+        return MultiFileChecksumTables(c, p + nLanes, nCount - nLanes);
+    }
+#endif
+    return MultiFileChecksumTables(dwChecksum, pData, nCount);
+}
+
+BOOL MultiFileChecksumHasLanes() {
+#ifdef MULTIFILE_LANES
+    return HaveLanes();
+#else
+    return FALSE;
+#endif
 }
 
 // A run of n zero bytes takes c to A^n(c), n taken as a sum of powers of two.

@@ -93,6 +93,10 @@ static_assert(offsetof(MultiFileEntryHeader, szText) == 306);
 DWORD MultiFileChecksum(DWORD dwChecksum, const void* pData, UINT nCount);
 // The same, one byte at a time, exactly as the format defines it (for tests).
 DWORD MultiFileChecksumBytewise(DWORD dwChecksum, const void* pData, UINT nCount);
+// The same through derived tables only, the form of processors without GF(2) byte
+// transforms (MultiFileChecksum uses the vector form where MultiFileChecksumHasLanes).
+DWORD MultiFileChecksumTables(DWORD dwChecksum, const void* pData, UINT nCount);
+BOOL MultiFileChecksumHasLanes();
 // What dwChecksum becomes over nCount zero bytes. The checksum is linear, so a piece's
 // bytes can be summed from 0 once and added to any value so far:
 //     MultiFileChecksum(c, p, n) == MultiFileChecksumShift(c, n) ^ MultiFileChecksum(0, p, n)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,23 +39,32 @@ TEST(ChecksumTest, SlicedEqualsBytewise) {
     EXPECT_EQ(MultiFileChecksum(0, data.data(), 300), big);
 }
 
-// Long runs are summed in two chains side by side: every length around the point where
-// that starts and around the slices of each half, and long odd lengths.
+// Long runs are summed in two chains side by side by the table form, and in 32-byte lanes
+// by the vector form where the processor has it: both against the definition at every
+// length around the points where each starts, around whole blocks, and long odd lengths.
 TEST(ChecksumTest, LongRunsEqualBytewise) {
     std::mt19937 random(11);
     std::vector<unsigned char> data(70000);
     for (auto& b : data)
         b = static_cast<unsigned char>(random());
     std::vector<UINT> lengths;
+    for (UINT n = 240; n <= 300; n++)
+        lengths.push_back(n);
     for (UINT n = 990; n <= 1100; n++)
         lengths.push_back(n);
-    for (UINT n : {4096u, 4097u, 16384u, 16399u, 65536u, 69999u})
+    for (UINT n : {4064u, 4095u, 4096u, 4097u, 16384u, 16399u, 65536u, 69999u})
         lengths.push_back(n);
     for (DWORD start : {0u, 0xFFFFFFFFu, 0x3E105F31u})
-        for (UINT n : lengths)
-            EXPECT_EQ(MultiFileChecksum(start, data.data() + 1, n),
-                      MultiFileChecksumBytewise(start, data.data() + 1, n))
+        for (UINT n : lengths) {
+            const DWORD expected = MultiFileChecksumBytewise(start, data.data() + 1, n);
+            EXPECT_EQ(MultiFileChecksum(start, data.data() + 1, n), expected)
                 << n << " from " << start;
+            EXPECT_EQ(MultiFileChecksumTables(start, data.data() + 1, n), expected)
+                << n << " from " << start;
+        }
+    if (!MultiFileChecksumHasLanes())
+        std::printf("this processor has no GF(2) byte transforms: the vector form was not "
+                    "tried\n");
 }
 
 // A shift is the checksum over zero bytes, and splits a run's checksum into a part of
