@@ -1,9 +1,9 @@
 #include "app/pages.h"
 
 #include "afx/ddx.h"
-#include "ui/pump.h"
 #include "app/setupapp.h"
 #include "resources/resource.h"
+#include "ui/pump.h"
 
 CWizardPage* CreateWizardPage(int nPageId) {
     switch (nPageId) {

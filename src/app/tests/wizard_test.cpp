@@ -1,10 +1,10 @@
 // The page framework in the test's process: navigation, passing over pages, Back targets,
 // the button bar's place and states.
 #include "app/pages.h"
-#include "ui/pump.h"
 #include "app_fixture.h"
 #include "resources/resource.h"
 #include "sim/robot.h"
+#include "ui/pump.h"
 
 #include <gtest/gtest.h>
 
