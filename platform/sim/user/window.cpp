@@ -16,6 +16,20 @@
 namespace sim::user {
 namespace {
 
+// The window's extra bytes at nIndex read as a T into value, and replaced by *pNew when
+// given; false (ERROR_INVALID_INDEX) when they do not lie wholly inside the extra bytes.
+template <class T>
+bool ExchangeExtra(Window* w, int nIndex, T& value, const T* pNew) {
+    if (static_cast<std::size_t>(nIndex) + sizeof(T) > w->extra.size()) {
+        ::SetLastError(ERROR_INVALID_INDEX);
+        return false;
+    }
+    std::memcpy(&value, w->extra.data() + nIndex, sizeof value);
+    if (pNew)
+        std::memcpy(w->extra.data() + nIndex, pNew, sizeof *pNew);
+    return true;
+}
+
 constexpr const char* kDialogClass = "#32770";
 constexpr const char* kDesktopClass = "#32769";
 
@@ -1081,13 +1095,8 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
     if (!w)
         return 0;
     if (nIndex >= 0) {
-        if (static_cast<std::size_t>(nIndex) + sizeof(LONG_PTR) > w->extra.size()) {
-            ::SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-        LONG_PTR v;
-        std::memcpy(&v, w->extra.data() + nIndex, sizeof v);
-        return v;
+        LONG_PTR v = 0;
+        return ExchangeExtra<LONG_PTR>(w, nIndex, v, nullptr) ? v : 0;
     }
     switch (nIndex) {
     case GWL_STYLE:
@@ -1119,12 +1128,8 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         return 0;
     LONG_PTR old = 0;
     if (nIndex >= 0) {
-        if (static_cast<std::size_t>(nIndex) + sizeof(LONG_PTR) > w->extra.size()) {
-            ::SetLastError(ERROR_INVALID_INDEX);
+        if (!ExchangeExtra<LONG_PTR>(w, nIndex, old, &dwNewLong))
             return 0;
-        }
-        std::memcpy(&old, w->extra.data() + nIndex, sizeof old);
-        std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof dwNewLong);
         ::SetLastError(0);
         return old;
     }
@@ -1178,13 +1183,8 @@ LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
     if (!w)
         return 0;
     if (nIndex >= 0) {
-        if (static_cast<std::size_t>(nIndex) + sizeof(LONG) > w->extra.size()) {
-            ::SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-        LONG v;
-        std::memcpy(&v, w->extra.data() + nIndex, sizeof v);
-        return v;
+        LONG v = 0;
+        return ExchangeExtra<LONG>(w, nIndex, v, nullptr) ? v : 0;
     }
     if (nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE || nIndex == GWL_ID)
         return static_cast<LONG>(GetWindowLongPtrA(hWnd, nIndex));
@@ -1197,14 +1197,8 @@ LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
     if (!w)
         return 0;
     if (nIndex >= 0) {
-        if (static_cast<std::size_t>(nIndex) + sizeof(LONG) > w->extra.size()) {
-            ::SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-        LONG old;
-        std::memcpy(&old, w->extra.data() + nIndex, sizeof old);
-        std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof dwNewLong);
-        return old;
+        LONG old = 0;
+        return ExchangeExtra<LONG>(w, nIndex, old, &dwNewLong) ? old : 0;
     }
     if (nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE)
         return static_cast<LONG>(SetWindowLongPtrA(hWnd, nIndex, static_cast<DWORD>(dwNewLong)));
