@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -97,12 +98,16 @@ bool IsLockedByOtherProgram(const FileId& id) {
     return false;
 }
 
+// The file pointer is the host descriptor's offset. It is also kept here, shared with
+// duplicates (whose descriptors share the offset), so that a write can tell whether it
+// makes the file longer without asking the host where it is.
 class FileObject : public KernelObject {
 public:
     FileObject(int fd, const paths::Resolved& where, DWORD access, DWORD share, DWORD flags,
-               const FileId& id)
+               const FileId& id, std::shared_ptr<std::uint64_t> pointer = nullptr)
         : fd_(fd), host_(where.host), hostDir_(where.hostParent), hostName_(where.hostName),
-          drive_(where.drive), id_(id), flags_(flags), isDirectory_(where.isDirectory) {
+          drive_(where.drive), id_(id), flags_(flags), isDirectory_(where.isDirectory),
+          pointer_(pointer ? std::move(pointer) : std::make_shared<std::uint64_t>(0)) {
         record_ = {access, share};
         FileNode& node = Nodes()[id_];
         node.opens.push_back(&record_);
@@ -136,6 +141,9 @@ public:
     const std::string& hostName() const { return hostName_; }
     FileNode& node() { return Nodes()[id_]; }
     void MarkWritten() { written_ = true; }
+    std::uint64_t pointer() const { return *pointer_; }
+    void SetPointer(std::uint64_t pos) { *pointer_ = pos; }
+    const std::shared_ptr<std::uint64_t>& sharedPointer() const { return pointer_; }
 
 private:
     // Writing a file gives it the archive attribute again, as NT does.
@@ -171,6 +179,7 @@ private:
     FileId id_;
     DWORD flags_;
     bool isDirectory_;
+    std::shared_ptr<std::uint64_t> pointer_;
     bool written_ = false;
     OpenRecord record_{};
 };
@@ -285,7 +294,6 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     if (where.path.trailingBackslash && !where.isDirectory)
         return FailHandle(ERROR_INVALID_NAME);
 
-    Machine& machine = CurrentMachine();
     const DWORD requested = dwFlagsAndAttributes & kAttributeBits;
     int fd = -1;
     DWORD lastError = NO_ERROR;
@@ -358,7 +366,6 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     ::fstat(fd, &st);
     auto object = std::make_unique<FileObject>(fd, where, access, dwShareMode, dwFlagsAndAttributes,
                                                FileId{st.st_dev, st.st_ino});
-    machine.SaveDrives();
     HANDLE h = InsertHandle(std::move(object));
     ::SetLastError(lastError);
     return h;
@@ -377,11 +384,13 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
         return Fail(ERROR_ACCESS_DENIED);
     if (!lpBuffer && nNumberOfBytesToRead)
         return Fail(ERROR_NOACCESS);
-    if (lpOverlapped && ::lseek(f->fd(),
-                                static_cast<off_t>(lpOverlapped->u.s.Offset) |
-                                    (static_cast<off_t>(lpOverlapped->u.s.OffsetHigh) << 32),
-                                SEEK_SET) < 0)
-        return Fail(ERROR_NEGATIVE_SEEK);
+    if (lpOverlapped) {
+        const off_t offset = static_cast<off_t>(lpOverlapped->u.s.Offset) |
+                             (static_cast<off_t>(lpOverlapped->u.s.OffsetHigh) << 32);
+        if (::lseek(f->fd(), offset, SEEK_SET) < 0)
+            return Fail(ERROR_NEGATIVE_SEEK);
+        f->SetPointer(static_cast<std::uint64_t>(offset));
+    }
     auto* out = static_cast<char*>(lpBuffer);
     DWORD done = 0;
     while (done < nNumberOfBytesToRead) {
@@ -389,12 +398,14 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            f->SetPointer(f->pointer() + done);
             return Fail(ERROR_READ_FAULT);
         }
         if (n == 0)
             break;
         done += static_cast<DWORD>(n);
     }
+    f->SetPointer(f->pointer() + done);
     if (lpNumberOfBytesRead)
         *lpNumberOfBytesRead = done;
     if (lpOverlapped) {
@@ -418,23 +429,25 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
         return Fail(ERROR_ACCESS_DENIED);
     if (!lpBuffer && nNumberOfBytesToWrite)
         return Fail(ERROR_NOACCESS);
-    off_t pos;
-    if (lpOverlapped)
-        pos = static_cast<off_t>(lpOverlapped->u.s.Offset) |
-              (static_cast<off_t>(lpOverlapped->u.s.OffsetHigh) << 32);
-    else
-        pos = ::lseek(f->fd(), 0, SEEK_CUR);
-    if (pos < 0)
-        return Fail(ERROR_NEGATIVE_SEEK);
+    const std::uint64_t pos =
+        lpOverlapped ? static_cast<std::uint64_t>(lpOverlapped->u.s.Offset) |
+                           (static_cast<std::uint64_t>(lpOverlapped->u.s.OffsetHigh) << 32)
+                     : f->pointer();
     FileNode& node = f->node();
-    const std::uint64_t end = static_cast<std::uint64_t>(pos) + nNumberOfBytesToWrite;
+    const std::uint64_t end = pos + nNumberOfBytesToWrite;
     if (end > node.size) {
         // The whole write is refused when the drive cannot hold it.
         if (!ChargeResize(f->drive(), node.size, end))
             return Fail(ERROR_DISK_FULL);
     }
-    if (lpOverlapped)
-        ::lseek(f->fd(), pos, SEEK_SET);
+    if (lpOverlapped) {
+        if (::lseek(f->fd(), static_cast<off_t>(pos), SEEK_SET) < 0) {
+            if (end > node.size)
+                ChargeResize(f->drive(), end, node.size);
+            return Fail(ERROR_NEGATIVE_SEEK);
+        }
+        f->SetPointer(pos);
+    }
     const auto* in = static_cast<const char*>(lpBuffer);
     DWORD done = 0;
     while (done < nNumberOfBytesToWrite) {
@@ -442,14 +455,16 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const std::uint64_t reached = static_cast<std::uint64_t>(pos) + done;
+            const std::uint64_t reached = pos + done;
             if (end > node.size)
                 ChargeResize(f->drive(), end, std::max(node.size, reached));
             node.size = std::max(node.size, reached);
+            f->SetPointer(reached);
             return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
         }
         done += static_cast<DWORD>(n);
     }
+    f->SetPointer(end);
     if (end > node.size)
         node.size = end;
     if (done)
@@ -479,7 +494,7 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
         base = 0;
         break;
     case FILE_CURRENT:
-        base = ::lseek(f->fd(), 0, SEEK_CUR);
+        base = static_cast<std::int64_t>(f->pointer());
         break;
     case FILE_END:
         base = static_cast<std::int64_t>(f->node().size);
@@ -498,6 +513,7 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
         ::SetLastError(ERROR_SEEK);
         return INVALID_SET_FILE_POINTER;
     }
+    f->SetPointer(static_cast<std::uint64_t>(target));
     if (lpDistanceToMoveHigh)
         *lpDistanceToMoveHigh = static_cast<LONG>(target >> 32);
     ::SetLastError(NO_ERROR);
@@ -521,12 +537,11 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile) {
         return FALSE;
     if (!(f->access() & kWriteBits))
         return Fail(ERROR_ACCESS_DENIED);
-    const off_t pos = ::lseek(f->fd(), 0, SEEK_CUR);
     FileNode& node = f->node();
-    const auto target = static_cast<std::uint64_t>(pos);
+    const std::uint64_t target = f->pointer();
     if (!ChargeResize(f->drive(), node.size, target))
         return Fail(ERROR_DISK_FULL);
-    if (::ftruncate(f->fd(), pos) != 0) {
+    if (::ftruncate(f->fd(), static_cast<off_t>(target)) != 0) {
         ChargeResize(f->drive(), target, node.size);
         return Fail(ErrorFromErrno(errno));
     }
@@ -649,8 +664,8 @@ BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
     ::fstat(fd, &st);
     // The duplicate is the same open file: it keeps the original's access and sharing,
     // also after the original is closed.
-    *lpTargetHandle = InsertHandle(std::make_unique<FileObject>(fd, where, f->access(), f->share(),
-                                                                0, FileId{st.st_dev, st.st_ino}));
+    *lpTargetHandle = InsertHandle(std::make_unique<FileObject>(
+        fd, where, f->access(), f->share(), 0, FileId{st.st_dev, st.st_ino}, f->sharedPointer()));
     if (dwOptions & DUPLICATE_CLOSE_SOURCE)
         RemoveHandle(hSourceHandle);
     return TRUE;

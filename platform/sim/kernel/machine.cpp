@@ -169,18 +169,26 @@ bool Machine::ChargeSpace(char letter, std::int64_t bytes) {
     return true;
 }
 
+// machine.ini is written only when a drive's line differs from what it holds: a file
+// replaced by one of the same size leaves the free space as it was.
 void Machine::SaveDrives() {
     if (!drivesDirty_)
         return;
+    bool bChanged = false;
     for (const auto& [letter, d] : drives_) {
         static const char* const kTypes[] = {"unknown", "unknown", "removable", "fixed",
                                              "remote",  "cdrom",   "ramdisk"};
         const std::string value = std::string(kTypes[d.type < 7 ? d.type : 0]) + "," +
                                   std::to_string(d.clusterSize) + "," +
                                   std::to_string(d.totalBytes) + "," + std::to_string(d.freeBytes);
-        config_.Set("drives", std::string(1, letter), value);
+        const std::string key(1, letter);
+        if (config_.Get("drives", key) != value) {
+            config_.Set("drives", key, value);
+            bChanged = true;
+        }
     }
-    config_.Save(dir_ / "machine.ini");
+    if (bChanged)
+        config_.Save(dir_ / "machine.ini");
     drivesDirty_ = false;
 }
 

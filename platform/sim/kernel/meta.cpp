@@ -41,6 +41,16 @@ std::optional<std::uint64_t> ParseOptional(const std::string& s) {
     }
 }
 
+// The file's contents, or none when it cannot be read.
+std::optional<std::string> ReadContents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
 } // namespace
 
 FolderMeta::FolderMeta(fs::path hostDir) : dir_(std::move(hostDir)) {
@@ -126,6 +136,13 @@ bool FolderMeta::Save() {
                 (m.accessTime ? std::to_string(*m.accessTime) : "-") + "\n";
     }
     const fs::path file = dir_ / paths::kMetaFileName;
+    // Changes that end where they began leave the file alone: reading it back costs less
+    // than replacing it.
+    const std::optional<std::string> current = ReadContents(file);
+    if (text.empty() ? !current : current == text) {
+        dirty_ = false;
+        return true;
+    }
     std::error_code ec;
     if (text.empty()) {
         fs::remove(file, ec);

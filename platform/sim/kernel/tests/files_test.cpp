@@ -325,6 +325,47 @@ TEST_F(FilesTest, DuplicatedHandlesShareTheOpenFile) {
     CloseHandle(dup);
 }
 
+// Every call that moves the file pointer is seen by the next one, also through a
+// duplicated handle, which shares the pointer as it shares the open file.
+TEST_F(FilesTest, FilePointerFollowsEveryCall) {
+    HANDLE h = CreateFileA("C:\\TEMP\\p.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "0123456789", 10, &n, nullptr));
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 10u);
+    EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_CURRENT), 6u);
+    char buf[8] = {};
+    ASSERT_TRUE(ReadFile(h, buf, 2, &n, nullptr));
+    EXPECT_STREQ(buf, "67");
+    ASSERT_TRUE(WriteFile(h, "AB", 2, &n, nullptr)); // over bytes 8 and 9: no growth
+    EXPECT_EQ(GetFileSize(h, nullptr), 10u);
+    ASSERT_TRUE(WriteFile(h, "C", 1, &n, nullptr));
+    EXPECT_EQ(GetFileSize(h, nullptr), 11u);
+
+    OVERLAPPED at{};
+    at.u.s.Offset = 2;
+    ASSERT_TRUE(WriteFile(h, "xy", 2, &n, &at));
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 4u) << "after the positioned write";
+    at.u.s.Offset = 8;
+    ASSERT_TRUE(ReadFile(h, buf, 3, &n, &at));
+    EXPECT_EQ(std::string(buf, 3), "ABC");
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 11u) << "after the positioned read";
+
+    HANDLE dup = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    EXPECT_EQ(SetFilePointer(dup, 5, nullptr, FILE_BEGIN), 5u);
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 5u) << "the duplicate moved it";
+    ASSERT_TRUE(SetEndOfFile(h));
+    EXPECT_EQ(GetFileSize(dup, nullptr), 5u);
+    ASSERT_TRUE(WriteFile(dup, "!", 1, &n, nullptr));
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 6u);
+    CloseHandle(dup);
+    CloseHandle(h);
+    EXPECT_EQ(ReadAll("C:\\TEMP\\p.bin"), "01xy4!");
+}
+
 TEST_F(FilesTest, DeleteOnClose) {
     HANDLE h = CreateFileA("C:\\TEMP\\gone.tmp", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -385,8 +426,11 @@ TEST_F(DiskFullTest, TruncatingGivesSpaceBack) {
     EXPECT_EQ(FreeClusters(), 1u);
     CloseHandle(h);
     h = CreateFileA("C:\\TEMP\\t.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    CloseHandle(h);
     EXPECT_EQ(FreeClusters(), 2u);
+    ASSERT_TRUE(WriteFile(h, block.data(), 4096, &n, nullptr));
+    CloseHandle(h);
+    machine_.Reattach();
+    EXPECT_EQ(FreeClusters(), 1u) << "machine.ini has the space as the handle left it";
 }
 
 TEST_F(FilesTest, StatOnWindowsPaths) {
