@@ -1,5 +1,6 @@
 #include "afx/stdiofile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -9,8 +10,13 @@
 // The buffer holds either bytes read ahead or bytes waiting to be written, never both.
 // Bytes are kept as they are in the file; text-mode translation happens as they pass
 // between the buffer and the program, so that buffer offsets are file offsets.
+//
+// Writes go out in the C library's 4096-byte pieces. Reads fill more of the buffer:
+// archives are read in 4096-byte pieces, and reading ahead 64 KiB takes one system call
+// for sixteen of them.
 struct AFX_STDIO_STREAM {
-    static constexpr std::size_t kBufferSize = 4096;
+    static constexpr std::size_t kBufferSize = 65536;
+    static constexpr std::size_t kWriteSize = 4096;
     static constexpr int kEnd = -1;   // nothing more to read
     static constexpr int kError = -2; // the system failed; dwError says why
 
@@ -161,8 +167,42 @@ struct AFX_STDIO_STREAM {
         return ch;
     }
 
+    // Binary reads: whole runs of the buffer at a time, and requests of a buffer or more
+    // straight from the file once the buffer is empty. The count read, or kError.
+    std::int64_t ReadBinary(char* p, std::size_t n) {
+        if (!StartReading())
+            return kError;
+        std::size_t done = 0;
+        while (done < n) {
+            if (nNext == nFill) {
+                dwBufferPos += static_cast<DWORD>(nFill);
+                nFill = nNext = 0;
+                if (n - done >= buffer.size()) {
+                    DWORD dwRead = 0;
+                    if (!::ReadFile(hFile, p + done, static_cast<DWORD>(n - done), &dwRead, NULL)) {
+                        dwError = ::GetLastError();
+                        return kError;
+                    }
+                    dwBufferPos += dwRead;
+                    done += dwRead;
+                    break;
+                }
+                const int nRead = Refill(0);
+                if (nRead == kError)
+                    return kError;
+                if (nRead == 0)
+                    break;
+            }
+            const std::size_t nPiece = std::min(n - done, nFill - nNext);
+            std::memcpy(p + done, buffer.data() + nNext, nPiece);
+            nNext += nPiece;
+            done += nPiece;
+        }
+        return static_cast<std::int64_t>(done);
+    }
+
     bool PutRaw(char ch) {
-        if (nFill == buffer.size()) {
+        if (nFill == kWriteSize) {
             if (!FlushWrites())
                 return false;
             mode = Mode::Writing;
@@ -270,6 +310,12 @@ UINT CStdioFile::Read(void* lpBuf, UINT nCount) {
     if (nCount == 0 || m_pStream == NULL)
         return 0;
     ASSERT(lpBuf != NULL);
+    if (!m_pStream->bText) {
+        const std::int64_t nGot = m_pStream->ReadBinary(static_cast<char*>(lpBuf), nCount);
+        if (nGot == AFX_STDIO_STREAM::kError)
+            ThrowStreamError(*m_pStream, m_strFileName);
+        return static_cast<UINT>(nGot);
+    }
     auto* p = static_cast<unsigned char*>(lpBuf);
     UINT nRead = 0;
     while (nRead < nCount) {

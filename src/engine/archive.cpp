@@ -97,14 +97,12 @@ CSegmentedFile::CSegmentedFile()
     : m_nBlockSize(0), m_nVolumeLimit(INT_MAX), m_nReadCount(0), m_nWriteCount(0), m_dwChecksum(0) {
 }
 
-// The class library's stream hands its buffer over one byte at a time, which costs more
-// than all the rest of extracting a stored member. These files are binary and read only
-// through RawRead, so reading through the handle gives the same bytes and the same file
-// position; the stream stays idle.
+// The stdio read: the stream reads ahead, so the 4096-byte pieces of a segmented read
+// mostly come from its buffer.
 UINT CSegmentedFile::RawRead(void* lpBuf, UINT nCount) {
     if (!IsOpen())
         return 0;
-    return CFile::Read(lpBuf, nCount);
+    return CStdioFile::Read(lpBuf, nCount);
 }
 
 void CSegmentedFile::RawWrite(const void* lpBuf, UINT nCount) {

@@ -238,6 +238,34 @@ TEST_F(CStdioFileTest, SeekAfterCtrlZReadsOn) {
     EXPECT_EQ(ReadAll(file), "cd");
 }
 
+// Binary reads come from the read-ahead buffer in runs, or straight from the file when
+// they ask for a buffer or more; either way the bytes and the position are the file's.
+TEST_F(CStdioFileTest, BinaryReadsInPiecesOfAnySize) {
+    std::string contents(200000, '\0');
+    for (std::size_t i = 0; i < contents.size(); i++)
+        contents[i] = static_cast<char>(i * 7 + i / 251);
+    Given(contents);
+    for (const UINT nPiece : {1u, 4095u, 4096u, 4097u, 65535u, 65536u, 65537u, 200000u}) {
+        SCOPED_TRACE(nPiece);
+        CStdioFile file(kPath, kReadBinary);
+        std::vector<char> buffer(nPiece);
+        std::string got;
+        for (UINT n; (n = file.Read(buffer.data(), nPiece)) > 0;) {
+            got.append(buffer.data(), n);
+            ASSERT_EQ(file.GetPosition(), got.size());
+        }
+        EXPECT_TRUE(got == contents) << "the bytes differ, read in pieces of " << nPiece;
+    }
+    CStdioFile file(kPath, kReadBinary);
+    std::vector<char> buffer(70000);
+    ASSERT_EQ(file.Read(buffer.data(), 10), 10u);
+    EXPECT_EQ(file.Seek(100000, CFile::begin), 100000);
+    ASSERT_EQ(file.Read(buffer.data(), 70000), 70000u);
+    EXPECT_EQ(std::string(buffer.data(), 70000), contents.substr(100000, 70000));
+    EXPECT_EQ(file.Read(buffer.data(), 70000), 30000u) << "the rest of the file";
+    EXPECT_EQ(file.Read(buffer.data(), 1), 0u);
+}
+
 TEST_F(CStdioFileTest, ReadsAndWritesMix) {
     CStdioFile file(Given("0123456789"), CFile::modeReadWrite | CFile::typeBinary);
     char buffer[16] = {};
