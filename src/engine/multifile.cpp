@@ -24,6 +24,12 @@ namespace {
 
 const int kSlice = 16;
 
+// The lane form (below) sums groups of this many 64-byte blocks at a time; A^(64 kGroup)
+// is power[kGroupPower].
+const int kGroup = 16;
+const int kGroupPower = 10;
+static_assert(64 * kGroup == 1 << kGroupPower);
+
 struct CHECKSUM_TABLES {
     DWORD crc[256];            // T
     DWORD byteAt[kSlice][256]; // byteAt[m][x] = A^m(T[x])
@@ -31,17 +37,17 @@ struct CHECKSUM_TABLES {
     DWORD power[32][32];       // power[k][i] = A^(2^k)(1 << i): the columns of A^(2^k)
     // The lane form's 8x8 bit matrices (see LaneSum): laneState[g][m][n] takes byte n of
     // a lane's value to byte m of its advance over one block (g = 0: A^64) or a group of
-    // four (g = 1: A^256); laneByte[i][m] takes a data byte to byte m of A^(64 (3 - i))(T[x]),
-    // its weight at block i of a group (the last, i = 3, is T itself).
+    // kGroup blocks (g = 1); laneByte[i][m] takes a data byte x to byte m of
+    // A^(64 (kGroup - 1 - i))(T[x]), its weight at block i of a group (the last is T itself).
     unsigned long long laneState[2][4][4];
-    unsigned long long laneByte[4][4];
+    unsigned long long laneByte[kGroup][4];
 
-    // A matrix given by its columns, applied to c.
+    // A matrix given by its columns, applied to c; without branches, as the bits of c
+    // are not to be predicted.
     static DWORD Apply(const DWORD* pColumns, DWORD c) {
         DWORD r = 0;
-        for (int i = 0; c != 0; i++, c >>= 1)
-            if (c & 1)
-                r ^= pColumns[i];
+        for (int i = 0; i < 32; i++)
+            r ^= pColumns[i] & (0u - ((c >> i) & 1));
         return r;
     }
 
@@ -74,17 +80,17 @@ struct CHECKSUM_TABLES {
         for (int k = 1; k < 32; k++)
             for (int i = 0; i < 32; i++)
                 power[k][i] = Apply(power[k - 1], power[k - 1][i]);
-        // A^64 = A^(2^6), A^256 = A^(2^8).
+        // A^64 = A^(2^6).
         for (int m = 0; m < 4; m++)
             for (int n = 0; n < 4; n++) {
                 laneState[0][m][n] = ByteMatrix(power[6] + 8 * n, m);
-                laneState[1][m][n] = ByteMatrix(power[8] + 8 * n, m);
+                laneState[1][m][n] = ByteMatrix(power[kGroupPower] + 8 * n, m);
             }
-        for (int i = 0; i < 4; i++) {
+        for (int i = 0; i < kGroup; i++) {
             DWORD columns[8];
             for (int k = 0; k < 8; k++) {
                 DWORD c = crc[1 << k];
-                for (int j = i; j < 3; j++)
+                for (int j = i; j < kGroup - 1; j++)
                     c = Apply(power[6], c);
                 columns[k] = c;
             }
@@ -148,10 +154,11 @@ const UINT kTwoChainMin = 1024;
 #ifdef MULTIFILE_LANES
 // The lane form: 64-byte blocks as 64 lanes, lane j taking bytes j, j + 64, j + 128 ...
 // Each lane keeps its own value; the lanes' values are held as four vectors of their
-// bytes, and every map is a GF(2) affine transform of bytes (GFNI). A group of four blocks
-// advances the values by A^256 and adds each block's bytes through its weight,
-// A^(64 (3 - i)) T: 32 transforms for 256 bytes. Blocks left over after the groups
-// advance by A^64 and add T of their bytes. At the end, lane j's value stands for its
+// bytes, and every map is a GF(2) affine transform of bytes (GFNI). A group of kGroup
+// blocks advances the values by A^(64 kGroup) (16 transforms) and adds each block's
+// bytes through its weight, A^(64 (kGroup - 1 - i)) T (4 transforms a block): 80
+// transforms for 1 KiB. Blocks left over after the groups advance by A^64 and add T of
+// their bytes. At the end, lane j's value stands for its
 // bytes up to the last block's end less 63 - j positions, so the lanes are added up as
 // r = A(r) ^ lane[j] for j = 0 .. 63: the run's value from 0.
 #define LANE_TARGET __attribute__((target("avx512f,avx512bw,gfni")))
@@ -172,39 +179,47 @@ LANE_TARGET inline __m512i LaneLoad(const BYTE* p) {
     return _mm512_loadu_si512(p);
 }
 
+// Block b of a group at p through its weight, for byte m of the values.
+LANE_TARGET inline __m512i LaneWeighted(const CHECKSUM_TABLES& t, const BYTE* p, int b, int m) {
+    return _mm512_gf2p8affine_epi64_epi8(
+        LaneLoad(p + 64 * b), _mm512_set1_epi64(static_cast<long long>(t.laneByte[b][m])), 0);
+}
+
+// Blocks i .. i + 3 of a group at p through their weights, added.
+LANE_TARGET inline __m512i LaneBytes(const CHECKSUM_TABLES& t, const BYTE* p, int i, int m) {
+    return _mm512_xor_si512(
+        _mm512_xor_si512(LaneWeighted(t, p, i, m), LaneWeighted(t, p, i + 1, m)),
+        _mm512_xor_si512(LaneWeighted(t, p, i + 2, m), LaneWeighted(t, p, i + 3, m)));
+}
+
 LANE_TARGET DWORD LaneSum(const CHECKSUM_TABLES& t, const BYTE* p, UINT nBlocks) {
-    __m512i state[2][4][4], byte[4][4];
-    for (int m = 0; m < 4; m++) {
+    __m512i state[2][4][4];
+    for (int m = 0; m < 4; m++)
         for (int n = 0; n < 4; n++)
             for (int g = 0; g < 2; g++)
                 state[g][m][n] = _mm512_set1_epi64(static_cast<long long>(t.laneState[g][m][n]));
-        for (int i = 0; i < 4; i++)
-            byte[i][m] = _mm512_set1_epi64(static_cast<long long>(t.laneByte[i][m]));
-    }
     LANES v;
     for (__m512i& x : v.s)
         x = _mm512_setzero_si512();
     UINT k = 0;
-    for (; k + 4 <= nBlocks; k += 4, p += 256) {
-        const __m512i d0 = LaneLoad(p), d1 = LaneLoad(p + 64), d2 = LaneLoad(p + 128),
-                      d3 = LaneLoad(p + 192);
+    for (; k + kGroup <= nBlocks; k += kGroup, p += 64 * kGroup) {
         LANES next;
-        for (int m = 0; m < 4; m++)
-            next.s[m] = _mm512_xor_si512(
-                LaneAdvance(state[1][m], v),
-                _mm512_xor_si512(
-                    _mm512_xor_si512(_mm512_gf2p8affine_epi64_epi8(d0, byte[0][m], 0),
-                                     _mm512_gf2p8affine_epi64_epi8(d1, byte[1][m], 0)),
-                    _mm512_xor_si512(_mm512_gf2p8affine_epi64_epi8(d2, byte[2][m], 0),
-                                     _mm512_gf2p8affine_epi64_epi8(d3, byte[3][m], 0))));
+        for (int m = 0; m < 4; m++) {
+            __m512i sum = LaneAdvance(state[1][m], v);
+            for (int i = 0; i < kGroup; i += 4)
+                sum = _mm512_xor_si512(sum, LaneBytes(t, p, i, m));
+            next.s[m] = sum;
+        }
         v = next;
     }
     for (; k < nBlocks; k++, p += 64) {
         const __m512i d = LaneLoad(p);
         LANES next;
         for (int m = 0; m < 4; m++)
-            next.s[m] = _mm512_xor_si512(LaneAdvance(state[0][m], v),
-                                         _mm512_gf2p8affine_epi64_epi8(d, byte[3][m], 0));
+            next.s[m] = _mm512_xor_si512(
+                LaneAdvance(state[0][m], v),
+                _mm512_gf2p8affine_epi64_epi8(
+                    d, _mm512_set1_epi64(static_cast<long long>(t.laneByte[kGroup - 1][m])), 0));
         v = next;
     }
     alignas(64) BYTE lanes[4][64];

@@ -39,9 +39,10 @@ TEST(ChecksumTest, SlicedEqualsBytewise) {
     EXPECT_EQ(MultiFileChecksum(0, data.data(), 300), big);
 }
 
-// Long runs are summed in two chains side by side by the table form, and in 32-byte lanes
-// by the vector form where the processor has it: both against the definition at every
-// length around the points where each starts, around whole blocks, and long odd lengths.
+// Long runs are summed in two chains side by side by the table form, and in 64 lanes by
+// the vector form where the processor has it (whole groups of 1 KiB, then single 64-byte
+// blocks): both against the definition at every length around the points where each
+// starts, around whole groups and blocks, and long odd lengths.
 TEST(ChecksumTest, LongRunsEqualBytewise) {
     std::mt19937 random(11);
     std::vector<unsigned char> data(70000);
@@ -51,6 +52,8 @@ TEST(ChecksumTest, LongRunsEqualBytewise) {
     for (UINT n = 240; n <= 300; n++)
         lengths.push_back(n);
     for (UINT n = 990; n <= 1100; n++)
+        lengths.push_back(n);
+    for (UINT n = 2030; n <= 2060; n++)
         lengths.push_back(n);
     for (UINT n : {4064u, 4095u, 4096u, 4097u, 16384u, 16399u, 65536u, 69999u})
         lengths.push_back(n);
