@@ -10,7 +10,9 @@
 //   StoredMember  ExtractMember of the stored member (16 KiB copies);
 //   PlainCopy     read(2) / write(2) of the same bytes in 16 KiB pieces.
 // Goals (see README.md): ZLibMember >= 0.90 x PlainInflate and StoredMember >= 0.90 x
-// PlainCopy in throughput.
+// PlainCopy in throughput. Every run writes the same output file, C:\BENCH\OUT.BIN: each
+// replaces the 64 MiB the run before it left, and the time the host's file system takes
+// to let go of them is then the same whichever run comes next.
 #include "engine/archive.h"
 #include "engine/multifile.h"
 #include "sim/sim.h"
@@ -134,7 +136,7 @@ void BM_StoredMember(benchmark::State& state) {
 void BM_PlainInflate(benchmark::State& state) {
     const Setup& setup = TheSetup();
     const std::string in = (setup.bench / "STREAM.Z").string();
-    const std::string out = (setup.bench / "OUT.RAW").string();
+    const std::string out = (setup.bench / "OUT.BIN").string();
     unsigned char input[4096], output[4096];
     for (auto _ : state) {
         const int fin = ::open(in.c_str(), O_RDONLY);
@@ -174,7 +176,7 @@ void BM_PlainInflate(benchmark::State& state) {
 void BM_PlainCopy(benchmark::State& state) {
     const Setup& setup = TheSetup();
     const std::string in = (setup.bench / "PLAIN.BIN").string();
-    const std::string out = (setup.bench / "OUT.RAW").string();
+    const std::string out = (setup.bench / "OUT.BIN").string();
     std::vector<char> buffer(16384);
     for (auto _ : state) {
         const int fin = ::open(in.c_str(), O_RDONLY);
