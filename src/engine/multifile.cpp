@@ -28,7 +28,7 @@ const int kSlice = 16;
 // is power[kGroupPower].
 const int kGroup = 16;
 const int kGroupPower = 10;
-static_assert(64 * kGroup == 1 << kGroupPower);
+static_assert(64 * kGroup == 1 << kGroupPower && kGroup % 4 == 0);
 
 struct CHECKSUM_TABLES {
     DWORD crc[256];            // T
@@ -158,9 +158,9 @@ const UINT kTwoChainMin = 1024;
 // blocks advances the values by A^(64 kGroup) (16 transforms) and adds each block's
 // bytes through its weight, A^(64 (kGroup - 1 - i)) T (4 transforms a block): 80
 // transforms for 1 KiB. Blocks left over after the groups advance by A^64 and add T of
-// their bytes. At the end, lane j's value stands for its
-// bytes up to the last block's end less 63 - j positions, so the lanes are added up as
-// r = A(r) ^ lane[j] for j = 0 .. 63: the run's value from 0.
+// their bytes. At the end, lane j's value stands for its bytes up to the last block's end
+// less 63 - j positions, so the lanes are added up as r = A(r) ^ lane[j] for
+// j = 0 .. 63: the run's value from 0.
 #define LANE_TARGET __attribute__((target("avx512f,avx512bw,gfni")))
 
 struct LANES {
