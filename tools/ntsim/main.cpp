@@ -1,11 +1,12 @@
 // ntsim: make and inspect simulated machines.
 //
 //   ntsim new DIR [--template nt4|nt351|win95] [--with-aspi] [--force]
-//   ntsim show DIR [files|registry|services|journal|pending|programs]
+//   ntsim show DIR [files|registry|services|journal|pending|programs|devices]
 //   ntsim restart DIR
 #include "programs_view.h"
 #include "registry_view.h"
 #include "restart.h"
+#include "sim/devices/devices.h"
 #include "sim/sim.h"
 #include "win32/win32.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ntsim new DIR [--template nt4|nt351|win95] [--with-aspi] [--force]\n"
-    "       ntsim show DIR [files|registry|services|journal|pending|programs]\n"
+    "       ntsim show DIR [files|registry|services|journal|pending|programs|devices]\n"
     "       ntsim restart DIR\n";
 
 int Usage(const std::string& message) {
@@ -139,6 +140,17 @@ void ShowFiles() {
     }
 }
 
+// The devices of the loaded drivers (runtime.ini), one a line.
+int ShowDevices() {
+    const std::vector<sim::devices::DeviceInfo> devices = sim::devices::ListDevices();
+    if (devices.empty())
+        std::cout << "(no devices)\n";
+    for (const sim::devices::DeviceInfo& d : devices)
+        std::cout << "\\\\.\\" << d.name << "  service " << d.service << ", model " << d.model
+                  << "\n";
+    return 0;
+}
+
 int ShowJournal(const std::string& dir) {
     std::ifstream in(std::string(dir) + "/journal.log", std::ios::binary);
     std::cout << in.rdbuf();
@@ -170,9 +182,11 @@ int CommandShow(const std::vector<std::string>& args) {
         rc = ShowPending();
     else if (what == "programs")
         rc = ntsim::ShowPrograms(std::cout);
+    else if (what == "devices")
+        rc = ShowDevices();
     else
         rc = Usage("unknown view \"" + what +
-                   "\" (files, registry, services, journal, pending, programs)");
+                   "\" (files, registry, services, journal, pending, programs, devices)");
     sim::Detach();
     return rc;
 }

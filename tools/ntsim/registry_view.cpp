@@ -192,8 +192,11 @@ int ShowServices(const std::filesystem::path& machineDir) {
                   << "    ImagePath     " << Described(find("ImagePath"), {}) << "\n"
                   << "    DisplayName   " << Described(find("DisplayName"), {}) << "\n"
                   << "    State         "
-                  << (runtime.GetOr("services", name, "") == "running" ? "running" : "stopped")
-                  << "\n";
+                  << (runtime.GetOr("services", name, "") == "running" ? "running" : "stopped");
+        if (const Entry* flag = find("DeleteFlag");
+            flag && flag->type == REG_DWORD && Described(flag, {}) != "0")
+            std::cout << ", marked for delete";
+        std::cout << "\n";
     }
     RegCloseKey(services);
     return 0;

@@ -2,6 +2,7 @@
 #include "restart.h"
 
 #include "sim/restart.h"
+#include "sim/services.h"
 #include "sim/sim.h"
 
 #include <cstdio>
@@ -60,6 +61,21 @@ int CommandRestart(const std::vector<std::string>& args) {
                 std::cout << ": failed, error " << a.error;
             std::cout << "\n";
         }
+        // Last, the service control manager's part of the start, on the started machine.
+        sim::Attach(args[0]);
+        for (const sim::DriverStart& d : sim::StartAutomaticDrivers()) {
+            if (d.removed) {
+                std::cout << "service: delete " << Printable(d.service) << " (marked for delete)\n";
+                continue;
+            }
+            std::cout << "driver: start " << Printable(d.service);
+            if (!d.model.empty())
+                std::cout << " (" << Printable(d.model) << ")";
+            if (d.error)
+                std::cout << ": failed, error " << d.error;
+            std::cout << "\n";
+        }
+        sim::Detach();
     } catch (const sim::MachineError& e) {
         std::cerr << "ntsim: " << e.what() << "\n";
         return 1;

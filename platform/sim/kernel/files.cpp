@@ -1,6 +1,7 @@
 // CreateFileA and the calls on file handles, and _stat.
 #include "sim/kernel/files.h"
 
+#include "sim/devices/devices.h"
 #include "sim/kernel/charset.h"
 #include "sim/kernel/filetime.h"
 #include "sim/kernel/handles.h"
@@ -27,9 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DWORD kReadBits = FILE_READ_DATA | FILE_EXECUTE;
-constexpr DWORD kWriteBits = FILE_WRITE_DATA | FILE_APPEND_DATA;
-constexpr DWORD kDataBits = kReadBits | kWriteBits | DELETE;
 constexpr DWORD kAttributeBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                  FILE_ATTRIBUTE_TEMPORARY;
@@ -59,24 +57,6 @@ struct FileNode {
 std::map<FileId, FileNode>& Nodes() {
     static std::map<FileId, FileNode> nodes;
     return nodes;
-}
-
-bool Conflicts(DWORD access, DWORD share, DWORD otherAccess, DWORD otherShare) {
-    if (!(access & kDataBits) || !(otherAccess & kDataBits))
-        return false;
-    if ((access & kReadBits) && !(otherShare & FILE_SHARE_READ))
-        return true;
-    if ((access & kWriteBits) && !(otherShare & FILE_SHARE_WRITE))
-        return true;
-    if ((access & DELETE) && !(otherShare & FILE_SHARE_DELETE))
-        return true;
-    if ((otherAccess & kReadBits) && !(share & FILE_SHARE_READ))
-        return true;
-    if ((otherAccess & kWriteBits) && !(share & FILE_SHARE_WRITE))
-        return true;
-    if ((otherAccess & DELETE) && !(share & FILE_SHARE_DELETE))
-        return true;
-    return false;
 }
 
 bool IdOf(const fs::path& host, FileId& id) {
@@ -246,6 +226,24 @@ DWORD MapGenericAccess(DWORD access) {
     return mapped;
 }
 
+bool SharingConflicts(DWORD access, DWORD share, DWORD otherAccess, DWORD otherShare) {
+    if (!(access & kDataBits) || !(otherAccess & kDataBits))
+        return false;
+    if ((access & kReadBits) && !(otherShare & FILE_SHARE_READ))
+        return true;
+    if ((access & kWriteBits) && !(otherShare & FILE_SHARE_WRITE))
+        return true;
+    if ((access & DELETE) && !(otherShare & FILE_SHARE_DELETE))
+        return true;
+    if ((otherAccess & kReadBits) && !(share & FILE_SHARE_READ))
+        return true;
+    if ((otherAccess & kWriteBits) && !(share & FILE_SHARE_WRITE))
+        return true;
+    if ((otherAccess & DELETE) && !(share & FILE_SHARE_DELETE))
+        return true;
+    return false;
+}
+
 // Opens that ask for no data access (only attributes, or nothing) are not checked against
 // other opens, as on NT: such a handle cannot read, write or delete.
 DWORD CheckSharing(const fs::path& host, DWORD access, DWORD share) {
@@ -258,9 +256,9 @@ DWORD CheckSharing(const fs::path& host, DWORD access, DWORD share) {
     const auto it = Nodes().find(id);
     if (it != Nodes().end())
         for (const OpenRecord* r : it->second.opens)
-            if (Conflicts(access, share, r->access, r->share))
+            if (SharingConflicts(access, share, r->access, r->share))
                 return ERROR_SHARING_VIOLATION;
-    if (Conflicts(access, share, kLockAccess, kLockShare) && IsLockedByOtherProgram(id))
+    if (SharingConflicts(access, share, kLockAccess, kLockShare) && IsLockedByOtherProgram(id))
         return ERROR_SHARING_VIOLATION;
     return 0;
 }
@@ -281,6 +279,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     if (!lpFileName || dwCreationDisposition < CREATE_NEW ||
         dwCreationDisposition > TRUNCATE_EXISTING)
         return FailHandle(ERROR_INVALID_PARAMETER);
+    // "\\.\NAME" names a device of a loaded driver, not a file.
+    if (std::string_view(lpFileName).starts_with("\\\\.\\"))
+        return devices::OpenDevice(lpFileName + 4, dwDesiredAccess, dwShareMode,
+                                   dwFlagsAndAttributes, dwCreationDisposition);
     const DWORD access = MapGenericAccess(dwDesiredAccess);
     const bool wantsWrite = access & kWriteBits;
     if (dwCreationDisposition == TRUNCATE_EXISTING && !(access & FILE_WRITE_DATA))
@@ -373,9 +375,13 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
-    FileObject* f = FileOf(hFile);
-    if (!f)
-        return FALSE;
+    FileObject* f = LookupHandleAs<FileObject>(hFile);
+    if (!f) {
+        if (devices::IsDeviceHandle(hFile)) // the driver model answers
+            return devices::ReadDevice(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead,
+                                       lpOverlapped);
+        return Fail(ERROR_INVALID_HANDLE);
+    }
     if (lpNumberOfBytesRead)
         *lpNumberOfBytesRead = 0;
     if (!lpNumberOfBytesRead && !lpOverlapped)
@@ -418,9 +424,13 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
-    FileObject* f = FileOf(hFile);
-    if (!f)
-        return FALSE;
+    FileObject* f = LookupHandleAs<FileObject>(hFile);
+    if (!f) {
+        if (devices::IsDeviceHandle(hFile)) // the driver model answers
+            return devices::WriteDevice(hFile, lpBuffer, nNumberOfBytesToWrite,
+                                        lpNumberOfBytesWritten, lpOverlapped);
+        return Fail(ERROR_INVALID_HANDLE);
+    }
     if (lpNumberOfBytesWritten)
         *lpNumberOfBytesWritten = 0;
     if (!lpNumberOfBytesWritten && !lpOverlapped)

@@ -312,6 +312,11 @@ void CreateMachine(const fs::path& dir, const CreateOptions& options) {
             reg.ExpandSz("ImagePath", "System32\\DRIVERS\\aspi32.sys");
             reg.Sz("DisplayName", "Aspi32");
             runtime.Set("services", "Aspi32", "running");
+            // The running driver's model, as sim::devices::LoadDriver records it: the
+            // device \\.\Aspi32 exists.
+            runtime.AddComment("drivers",
+                               "service name = driver model: the drivers loaded since boot");
+            runtime.Set("drivers", "Aspi32", "aspi");
         }
         if (!ok)
             throw MachineError(dir.string() + ": the ASPI layer cannot be written");

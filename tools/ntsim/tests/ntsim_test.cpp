@@ -132,4 +132,39 @@ TEST_F(NtsimTest, RefusesWhatItCannotDo) {
     }
 }
 
+// A restart starts the automatic drivers, and drops a service marked for delete instead.
+TEST_F(NtsimTest, RestartStartsAutomaticDriversAndDropsDeletedServices) {
+    ASSERT_EQ(Ntsim("new " + dir() + " --with-aspi").status, 0);
+    const Result restarted = Ntsim("restart " + dir());
+    ASSERT_EQ(restarted.status, 0) << restarted.output;
+    EXPECT_NE(restarted.output.find("driver: start Aspi32 (aspi)\nrestarted\n"), std::string::npos)
+        << restarted.output;
+    EXPECT_NE(Ntsim("show " + dir() + " services").output.find("State         running\n"),
+              std::string::npos);
+    EXPECT_NE(Ntsim("show " + dir() + " journal").output.find("driver-start\tAspi32\taspi"),
+              std::string::npos);
+
+    // Marked for delete as DeleteService marks it.
+    const fs::path file = dir_ / "registry.reg";
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string section = "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Aspi32]";
+    const auto at = text.find(section);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(text.find('\n', at) + 1, "\"DeleteFlag\"=dword:00000001\r\n");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_NE(Ntsim("show " + dir() + " services").output.find("running, marked for delete\n"),
+              std::string::npos);
+
+    const Result again = Ntsim("restart " + dir());
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("service: delete Aspi32 (marked for delete)\nrestarted\n"),
+              std::string::npos)
+        << again.output;
+    EXPECT_EQ(Ntsim("show " + dir() + " services").output.find("Aspi32"), std::string::npos);
+}
+
 } // namespace

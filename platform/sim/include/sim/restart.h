@@ -6,7 +6,9 @@
 //      MOVEFILE_DELAY_UNTIL_REBOOT), in the order they were asked for, and forgets them.
 //   3. Windows 95's WININIT carries out the [rename] section of wininit.ini in the Windows
 //      folder and renames the file to wininit.bak, replacing an old one.
-//   4. (Later) the drivers with automatic start are started.
+//   4. The service control manager removes the services marked for delete and starts
+//      the drivers with automatic start: sim::StartAutomaticDrivers (sim/services.h), on
+//      the machine attached again after Restart returns (ntsim restart does this).
 // Operations that fail are reported and skipped, as at a real start; the others go on.
 //
 //     for (const sim::BootAction& a : sim::Restart("/path/to/machine")) ...

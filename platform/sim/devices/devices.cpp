@@ -1,0 +1,341 @@
+// Loaded drivers ([drivers] of runtime.ini), their devices, device handles and
+// DeviceIoControl.
+#include "sim/devices/devices.h"
+
+#include "sim/devices/models.h"
+#include "sim/kernel/charset.h"
+#include "sim/kernel/files.h"
+#include "sim/kernel/handles.h"
+#include "sim/kernel/ini.h"
+#include "sim/kernel/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace sim::devices {
+namespace {
+
+constexpr const char* kSection = "drivers";
+constexpr ULONG_PTR kStatusPending = 0x00000103; // STATUS_PENDING, as NT leaves in Internal
+
+// One driver loaded in this process's view of the machine. `alive` goes false when the
+// driver is unloaded (here or by another process); handles keep the object to know it.
+struct Loaded {
+    std::string service;
+    std::string model;
+    std::unique_ptr<Driver> driver;
+    bool alive = true;
+};
+
+struct State {
+    std::uint64_t attach = 0;
+    std::vector<std::shared_ptr<Loaded>> loaded;
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+std::filesystem::path RuntimeFile() {
+    return CurrentMachine().dir() / "runtime.ini";
+}
+
+// Brings the loaded drivers in line with runtime.ini, which another process may have
+// changed. A driver that is still listed with the same model keeps its object (and so its
+// handles); one that is gone is marked dead.
+State& Sync() {
+    State& s = GetState();
+    if (s.attach != AttachCount()) {
+        for (auto& l : s.loaded)
+            l->alive = false;
+        s.loaded.clear();
+        s.attach = AttachCount();
+    }
+    IniFile ini;
+    ini.Load(RuntimeFile());
+    std::vector<std::shared_ptr<Loaded>> now;
+    for (const auto& [service, model] : ini.Entries(kSection)) {
+        const bool seen = std::any_of(now.begin(), now.end(), [&](const auto& l) {
+            return charset::EqualNoCase(l->service, service);
+        });
+        if (seen) // the first line of a name counts, as for every key of the file
+            continue;
+        auto same = std::find_if(s.loaded.begin(), s.loaded.end(), [&](const auto& l) {
+            return charset::EqualNoCase(l->service, service) &&
+                   charset::EqualNoCase(l->model, model);
+        });
+        if (same != s.loaded.end()) {
+            now.push_back(*same);
+            continue;
+        }
+        const Model* m = FindModel(model);
+        if (!m) // a model this simulator does not have creates nothing
+            continue;
+        auto l = std::make_shared<Loaded>();
+        l->service = service;
+        l->model = m->name;
+        l->driver = m->make(service);
+        now.push_back(std::move(l));
+    }
+    for (auto& old : s.loaded)
+        if (std::find(now.begin(), now.end(), old) == now.end())
+            old->alive = false;
+    s.loaded = std::move(now);
+    return s;
+}
+
+std::shared_ptr<Loaded> FindService(State& s, const std::string& service) {
+    for (auto& l : s.loaded)
+        if (charset::EqualNoCase(l->service, service))
+            return l;
+    return nullptr;
+}
+
+// A name that would break the line `service=model` of runtime.ini, or read back as
+// another name, is refused.
+bool IsStorableName(const std::string& name) {
+    if (name.empty() || name.front() == ';' || name.front() == '[' || name.front() == ' ' ||
+        name.back() == ' ')
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '=' || c == '\r' || c == '\n' || c == '\0' || c == '\t';
+    });
+}
+
+class DeviceObject;
+
+std::vector<const DeviceObject*>& Opens() {
+    static std::vector<const DeviceObject*> opens;
+    return opens;
+}
+
+class DeviceObject : public KernelObject {
+public:
+    DeviceObject(std::shared_ptr<Loaded> driver, std::string device, DWORD access, DWORD share,
+                 DWORD flags)
+        : driver_(std::move(driver)), device_(std::move(device)), access_(access), share_(share),
+          flags_(flags) {
+        Opens().push_back(this);
+    }
+    ~DeviceObject() override { std::erase(Opens(), this); }
+
+    bool SameDevice(const Loaded* driver, const std::string& device) const {
+        return driver_.get() == driver && charset::EqualNoCase(device_, device);
+    }
+    // Whether the driver is still loaded (checked against runtime.ini).
+    bool Alive() const {
+        Sync();
+        return driver_->alive;
+    }
+    Driver& driver() const { return *driver_->driver; }
+    const std::string& device() const { return device_; }
+    DWORD access() const { return access_; }
+    DWORD share() const { return share_; }
+    bool overlapped() const { return flags_ & FILE_FLAG_OVERLAPPED; }
+
+private:
+    std::shared_ptr<Loaded> driver_;
+    std::string device_;
+    DWORD access_;
+    DWORD share_;
+    DWORD flags_;
+};
+
+HANDLE FailHandle(DWORD error) {
+    ::SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+DeviceObject* DeviceOf(HANDLE h) {
+    return LookupHandleAs<DeviceObject>(h);
+}
+
+// Hands a request to the model and reports its answer as the Win32 calls do.
+BOOL Dispatch(DeviceObject& d, IoRequest request, LPDWORD bytesOut, LPOVERLAPPED overlapped) {
+    if (bytesOut)
+        *bytesOut = 0;
+    if (!bytesOut && !overlapped)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if ((!request.in && request.inSize) || (!request.out && request.outSize))
+        return Fail(ERROR_NOACCESS);
+    // Requests on a device whose driver has gone: the device object no longer exists
+    // (STATUS_DEVICE_DOES_NOT_EXIST).
+    if (!d.Alive())
+        return Fail(ERROR_DEV_NOT_EXIST);
+    request.overlapped = d.overlapped() && overlapped;
+    IoAnswer a = d.driver().Request(d.device(), request);
+    if (a.pending) {
+        if (!request.overlapped) {
+            std::fprintf(stderr, "sim: driver model of %s left a synchronous request pending\n",
+                         d.device().c_str());
+            std::abort();
+        }
+        overlapped->Internal = kStatusPending;
+        overlapped->InternalHigh = 0;
+        return Fail(ERROR_IO_PENDING);
+    }
+    if (a.error != NO_ERROR)
+        return Fail(a.error);
+    const DWORD limit = request.kind == IoRequest::Kind::Write ? request.inSize : request.outSize;
+    const DWORD bytes = std::min(a.bytes, limit);
+    if (bytesOut)
+        *bytesOut = bytes;
+    if (overlapped) {
+        overlapped->Internal = 0;
+        overlapped->InternalHigh = bytes;
+    }
+    ::SetLastError(NO_ERROR);
+    return TRUE;
+}
+
+} // namespace
+
+bool IsModel(const std::string& model) {
+    return FindModel(model) != nullptr;
+}
+
+DWORD LoadDriver(const std::string& service, const std::string& model) {
+    const Model* m = FindModel(model);
+    if (!m)
+        return ERROR_BAD_EXE_FORMAT;
+    if (!IsStorableName(service))
+        return ERROR_INVALID_NAME;
+    State& s = Sync();
+    if (auto l = FindService(s, service))
+        return charset::EqualNoCase(l->model, m->name) ? NO_ERROR : ERROR_SERVICE_ALREADY_RUNNING;
+    // A device name another driver already created cannot be created again
+    // (STATUS_OBJECT_NAME_COLLISION from IoCreateDevice).
+    const std::unique_ptr<Driver> probe = m->make(service);
+    for (const std::string& name : probe->Devices())
+        for (const auto& l : s.loaded)
+            for (const std::string& other : l->driver->Devices())
+                if (charset::EqualNoCase(name, other))
+                    return ERROR_ALREADY_EXISTS;
+    IniFile ini;
+    if (!ini.Load(RuntimeFile()))
+        return ERROR_READ_FAULT;
+    if (!ini.HasSection(kSection))
+        ini.AddComment(kSection, "service name = driver model: the drivers loaded since boot");
+    ini.Set(kSection, service, m->name);
+    if (!ini.Save(RuntimeFile()))
+        return ERROR_WRITE_FAULT;
+    Sync();
+    return NO_ERROR;
+}
+
+void UnloadDriver(const std::string& service) {
+    Sync();
+    IniFile ini;
+    if (ini.Load(RuntimeFile()) && ini.Remove(kSection, service))
+        ini.Save(RuntimeFile());
+    Sync();
+}
+
+HANDLE OpenDevice(const std::string& name, DWORD access, DWORD share, DWORD flags) {
+    return OpenDevice(name, access, share, flags, OPEN_EXISTING);
+}
+
+HANDLE OpenDevice(const std::string& name, DWORD access, DWORD share, DWORD flags,
+                  DWORD disposition) {
+    State& s = Sync();
+    std::shared_ptr<Loaded> owner;
+    std::string device;
+    for (const auto& l : s.loaded)
+        for (const std::string& d : l->driver->Devices())
+            if (!owner && charset::EqualNoCase(d, name)) {
+                owner = l;
+                device = d;
+            }
+    if (!owner)
+        return FailHandle(ERROR_FILE_NOT_FOUND);
+    // A device exists already: it can be opened, not created or truncated.
+    if (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS)
+        return FailHandle(ERROR_INVALID_PARAMETER);
+    const DWORD mapped = MapGenericAccess(access);
+    for (const DeviceObject* open : Opens())
+        if (open->SameDevice(owner.get(), device) &&
+            SharingConflicts(mapped, share, open->access(), open->share()))
+            return FailHandle(ERROR_SHARING_VIOLATION);
+    HANDLE h = InsertHandle(std::make_unique<DeviceObject>(owner, device, mapped, share, flags));
+    ::SetLastError(NO_ERROR);
+    return h;
+}
+
+bool IsDeviceHandle(HANDLE handle) {
+    return DeviceOf(handle) != nullptr;
+}
+
+BOOL ReadDevice(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+    DeviceObject* d = DeviceOf(handle);
+    if (!d)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (!(d->access() & kReadBits))
+        return Fail(ERROR_ACCESS_DENIED);
+    IoRequest r;
+    r.kind = IoRequest::Kind::Read;
+    r.out = buffer;
+    r.outSize = size;
+    return Dispatch(*d, r, read, overlapped);
+}
+
+BOOL WriteDevice(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written,
+                 LPOVERLAPPED overlapped) {
+    DeviceObject* d = DeviceOf(handle);
+    if (!d)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (!(d->access() & kWriteBits))
+        return Fail(ERROR_ACCESS_DENIED);
+    IoRequest r;
+    r.kind = IoRequest::Kind::Write;
+    r.in = buffer;
+    r.inSize = size;
+    return Dispatch(*d, r, written, overlapped);
+}
+
+std::vector<DeviceInfo> ListDevices() {
+    std::vector<DeviceInfo> out;
+    for (const auto& l : Sync().loaded)
+        for (const std::string& d : l->driver->Devices())
+            out.push_back({d, l->service, l->model});
+    std::sort(out.begin(), out.end(), [](const DeviceInfo& a, const DeviceInfo& b) {
+        return charset::CompareNoCase(a.name, b.name) < 0;
+    });
+    return out;
+}
+
+} // namespace sim::devices
+
+using namespace sim;
+
+extern "C" {
+
+// The control code is the driver's to judge; the access bits of the code (FILE_READ_ACCESS,
+// FILE_WRITE_ACCESS) are not checked against the handle, as the models so far take none.
+BOOL WINAPI DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer,
+                            DWORD nInBufferSize, LPVOID lpOutBuffer, DWORD nOutBufferSize,
+                            LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped) {
+    if (auto* d = devices::DeviceOf(hDevice)) {
+        devices::IoRequest r;
+        r.code = dwIoControlCode;
+        r.in = lpInBuffer;
+        r.inSize = nInBufferSize;
+        r.out = lpOutBuffer;
+        r.outSize = nOutBufferSize;
+        return devices::Dispatch(*d, r, lpBytesReturned, lpOverlapped);
+    }
+    // A file of a file system: NT hands the code to the file system, which knows none of a
+    // device's codes and answers STATUS_INVALID_DEVICE_REQUEST (ERROR_INVALID_FUNCTION).
+    // The file calls are asked whether this is a file handle; any other handle (a key, a
+    // search, a closed handle) is not a file object: ERROR_INVALID_HANDLE.
+    if (lpBytesReturned)
+        *lpBytesReturned = 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(hDevice, &info))
+        return Fail(ERROR_INVALID_FUNCTION);
+    return Fail(ERROR_INVALID_HANDLE);
+}
+
+} // extern "C"
