@@ -2,6 +2,22 @@
 
 #include <cstring>
 
+namespace {
+
+// Opens the service with all access, asks `call` of it and closes it again; FALSE without
+// calling when the service cannot be opened (it does not exist).
+template <class CALL>
+BOOL OnService(SC_HANDLE hManager, LPCSTR lpszName, CALL call) {
+    SC_HANDLE hService = ::OpenServiceA(hManager, lpszName, SERVICE_ALL_ACCESS);
+    if (hService == NULL)
+        return FALSE;
+    const BOOL bResult = call(hService);
+    ::CloseServiceHandle(hService);
+    return bResult;
+}
+
+} // namespace
+
 BOOL CreateDriverService(SC_HANDLE hManager, LPCSTR lpszName, LPCSTR lpszDriverPath) {
     SC_HANDLE hService = ::CreateServiceA(
         hManager, lpszName, lpszName, SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER, SERVICE_AUTO_START,
@@ -15,12 +31,8 @@ BOOL CreateDriverService(SC_HANDLE hManager, LPCSTR lpszName, LPCSTR lpszDriverP
 }
 
 BOOL StartDriverService(SC_HANDLE hManager, LPCSTR lpszName) {
-    SC_HANDLE hService = ::OpenServiceA(hManager, lpszName, SERVICE_ALL_ACCESS);
-    if (hService == NULL)
-        return FALSE;
-    const BOOL bStarted = ::StartServiceA(hService, 0, NULL);
-    ::CloseServiceHandle(hService);
-    return bStarted;
+    return OnService(hManager, lpszName,
+                     [](SC_HANDLE hService) { return ::StartServiceA(hService, 0, NULL); });
 }
 
 // The device path is built in a buffer of 64 characters; a name that does not fit (more
@@ -43,20 +55,13 @@ BOOL OpenDriverDevice(LPCSTR lpszName) {
 }
 
 BOOL StopDriverService(SC_HANDLE hManager, LPCSTR lpszName) {
-    SC_HANDLE hService = ::OpenServiceA(hManager, lpszName, SERVICE_ALL_ACCESS);
-    if (hService == NULL)
-        return FALSE;
-    SERVICE_STATUS status;
-    const BOOL bStopped = ::ControlService(hService, SERVICE_CONTROL_STOP, &status);
-    ::CloseServiceHandle(hService);
-    return bStopped;
+    return OnService(hManager, lpszName, [](SC_HANDLE hService) {
+        SERVICE_STATUS status; // filled in, not read
+        return ::ControlService(hService, SERVICE_CONTROL_STOP, &status);
+    });
 }
 
 BOOL DeleteDriverService(SC_HANDLE hManager, LPCSTR lpszName) {
-    SC_HANDLE hService = ::OpenServiceA(hManager, lpszName, SERVICE_ALL_ACCESS);
-    if (hService == NULL)
-        return FALSE;
-    const BOOL bDeleted = ::DeleteService(hService);
-    ::CloseServiceHandle(hService);
-    return bDeleted;
+    return OnService(hManager, lpszName,
+                     [](SC_HANDLE hService) { return ::DeleteService(hService); });
 }
