@@ -1,0 +1,338 @@
+// The ASPI components: the driver, the uninstall programs, the interface DLL and the
+// saving and restoring of the DLLs found on the fixed drives.
+#include "aspi/aspicomp.h"
+
+#include "afx/winapp.h"
+#include "aspi/drvsvc.h"
+
+#include <cstdarg>
+#include <cstring>
+
+const char* const g_apszDrives[26] = {
+    "a:", "b:", "c:", "d:", "e:", "f:", "g:", "h:", "i:", "j:", "k:", "l:", "m:",
+    "n:", "o:", "p:", "q:", "r:", "s:", "t:", "u:", "v:", "w:", "x:", "y:", "z:"};
+
+namespace {
+
+const char szDriverFile[] = "\\VeAspi32.sys";
+const char szDriverName[] = "VeAspi32.sys";
+const char szDriverPath[] = "\\drivers\\VeAspi32.sys";
+const char szDriverService[] = "VelAspi32";
+const char szStdDriverPath[] = "\\drivers\\Aspi32.sys";
+const char szStdDriverName[] = "Aspi32.sys";
+const char szStdDriverService[] = "Aspi32";
+const char szDistributionDll[] = "\\VAspi32.dll";
+const char szSavedDll[] = "\\" ASPI_SAVED_DLL_NAME;
+const char szNoSystemDir[] = "Unable to determine system directory!";
+
+// The longest name a step appends to the system directory.
+const int nLongestSystemName = sizeof(szDriverPath) - 1;
+
+// Where CopyFromSource starts: the current directory, or an index of the drive table.
+const int nCurrentDirectory = -1;
+
+// Every message of these steps: an exclamation icon, OK, and the application's title as
+// the caption, as the program's other message boxes have (none without an application
+// object). The texts are built from the fixed formats below, whose %s arguments are paths
+// of at most MAX_PATH - 1 characters and whose %d is an error code, so they fit the buffer.
+void ShowAspiMessage(LPCSTR pszFormat, ...) {
+    char szText[512];
+    va_list args;
+    va_start(args, pszFormat);
+    ::wvsprintfA(szText, pszFormat, args);
+    va_end(args);
+    ::MessageBoxA(NULL, szText, AfxGetAppName(), MB_ICONEXCLAMATION | MB_OK);
+}
+
+// pszFirst followed by pszSecond in a path buffer of MAX_PATH characters. When the first
+// ends with a backslash and the second begins with one ("A:\" and "\VAspi32.dll"), only
+// one is kept. FALSE, with an empty result, when the path does not fit: a path is never
+// cut into another one.
+BOOL BuildPath(LPSTR pszPath, LPCSTR pszFirst, LPCSTR pszSecond) {
+    const size_t nFirst = std::strlen(pszFirst);
+    if (nFirst > 0 && pszFirst[nFirst - 1] == '\\' && pszSecond[0] == '\\')
+        pszSecond++;
+    const size_t nSecond = std::strlen(pszSecond);
+    pszPath[0] = '\0';
+    if (nFirst + nSecond >= MAX_PATH)
+        return FALSE;
+    std::memcpy(pszPath, pszFirst, nFirst);
+    std::memcpy(pszPath + nFirst, pszSecond, nSecond + 1);
+    return TRUE;
+}
+
+// The system directory, asked for with a buffer of nAsk characters. A directory that
+// cannot be determined, or one too long for the names the steps append to it, is told to
+// the user; the caller's step then ends, as its paths would have no defined folder.
+BOOL GetSystemFolder(LPSTR pszSystem, UINT nAsk) {
+    const UINT nLength = ::GetSystemDirectoryA(pszSystem, nAsk);
+    if (nLength == 0 || nLength >= nAsk || nLength + nLongestSystemName >= MAX_PATH) {
+        ShowAspiMessage(szNoSystemDir);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Whether a directory search for the path finds an entry of that name (letter case
+// ignored); a match of the short name alone does not count.
+BOOL FindEntryNamed(LPCSTR pszPath, LPCSTR pszName) {
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA(pszPath, &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return FALSE;
+    const BOOL bFound = ::lstrcmpiA(fd.cFileName, pszName) == 0;
+    ::FindClose(hFind);
+    return bFound;
+}
+
+// One candidate of the search order: the current directory or a drive of the table.
+BOOL CopyFromOne(LPCSTR pszFileName, LPCSTR pszDestination, int nSource) {
+    char szFolder[MAX_PATH];
+    if (nSource == nCurrentDirectory) {
+        // A current directory that does not fit the buffer holds nothing for us.
+        const DWORD nLength = ::GetCurrentDirectoryA(256, szFolder);
+        if (nLength == 0 || nLength >= 256) {
+            ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return FALSE;
+        }
+    } else {
+        std::strcpy(szFolder, g_apszDrives[nSource]);
+    }
+    char szSource[MAX_PATH];
+    if (!BuildPath(szSource, szFolder, pszFileName)) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return FALSE;
+    }
+    return ::CopyFileA(szSource, pszDestination, FALSE);
+}
+
+// The search order, starting from nFirst and going on with the drive table from "a:"
+// (nFirst itself is not tried twice). *pnServed, when given, tells which source served.
+BOOL CopyFromSource(LPCSTR pszFileName, LPCSTR pszDestination, int nFirst, int* pnServed) {
+    if (CopyFromOne(pszFileName, pszDestination, nFirst)) {
+        if (pnServed != NULL)
+            *pnServed = nFirst;
+        return TRUE;
+    }
+    for (int i = 0; i < 26; i++) {
+        if (i == nFirst)
+            continue;
+        if (CopyFromOne(pszFileName, pszDestination, i)) {
+            if (pnServed != NULL)
+                *pnServed = i;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// Whether the installed driver gives way to the distribution's. Only the major and minor
+// version count, compared as unsigned numbers, and an equal or higher installed version
+// stays. When a version cannot be read the rule leans to what is known: an installed file
+// without version information is no driver release we can keep, so it is replaced; a
+// versioned installed driver is kept when the distribution's version is unknown (its file
+// has none, or no comparison copy could be made), rather than being replaced blindly.
+BOOL MustReplaceDriver(BOOL bInstalled, DWORD dwInstalled, BOOL bNew, DWORD dwNew) {
+    if (!bInstalled)
+        return TRUE;
+    if (!bNew)
+        return FALSE;
+    return dwInstalled < dwNew;
+}
+
+// Copies a file of the distribution into the system directory; a failure is told with the
+// last error and the destination.
+void CopyToSystemFolder(LPCSTR pszSystem, LPCSTR pszFileName, LPCSTR pszTargetName,
+                        LPCSTR pszFailure) {
+    char szTarget[MAX_PATH];
+    BuildPath(szTarget, pszSystem, pszTargetName); // fits: GetSystemFolder left room
+    if (!CopyFromInstallSource(pszFileName, szTarget))
+        ShowAspiMessage(pszFailure, (int)::GetLastError(), szTarget);
+}
+
+// Whether a path contains "windows\system", letter case ignored.
+BOOL IsWindowsSystemPath(LPCSTR pszPath) {
+    char szLower[MAX_PATH];
+    std::strcpy(szLower, pszPath); // pszPath was built in a MAX_PATH buffer
+    ::CharLowerA(szLower);
+    return std::strstr(szLower, "windows\\system") != NULL;
+}
+
+// One hit in the folder P (ending with a backslash): P + find name is copied to
+// P + new name and then deleted.
+void RenameHit(LPCSTR pszPrefix, LPCSTR lpszFindName, LPCSTR lpszNewName) {
+    char szOld[MAX_PATH];
+    char szNew[MAX_PATH];
+    // A hit whose old or new path does not fit the buffers is left where it is.
+    if (!BuildPath(szOld, pszPrefix, lpszFindName) || !BuildPath(szNew, pszPrefix, lpszNewName))
+        return;
+    if (IsWindowsSystemPath(szOld))
+        return;
+    // A folder that holds a saved copy already (an earlier installation's) keeps it, and
+    // the hit stays too: copying over it would lose the DLL that was there first.
+    if (::lstrcmpiA(lpszNewName, ASPI_SAVED_DLL_NAME) == 0 &&
+        ::GetFileAttributesA(szNew) != INVALID_FILE_ATTRIBUTES)
+        return;
+    // Failures are not reported; the found file goes only once its copy is made.
+    if (::CopyFileA(szOld, szNew, FALSE))
+        ::DeleteFileA(szOld);
+}
+
+} // namespace
+
+BOOL GetFileVersionMS(LPCSTR lpszPath, LPDWORD lpdwVersionMS) {
+    DWORD dwHandle = 0;
+    const DWORD dwSize = ::GetFileVersionInfoSizeA(lpszPath, &dwHandle);
+    if (dwSize == 0)
+        return FALSE;
+    BYTE* pBlock = new BYTE[dwSize];
+    BOOL bResult = FALSE;
+    if (::GetFileVersionInfoA(lpszPath, dwHandle, dwSize, pBlock)) {
+        VS_FIXEDFILEINFO* pInfo = NULL;
+        UINT uLength = 0;
+        if (::VerQueryValueA(pBlock, "\\", (LPVOID*)&pInfo, &uLength) && pInfo != NULL &&
+            uLength >= sizeof(VS_FIXEDFILEINFO)) {
+            *lpdwVersionMS = pInfo->dwFileVersionMS;
+            bResult = TRUE;
+        }
+    }
+    delete[] pBlock;
+    return bResult;
+}
+
+BOOL CopyFromInstallSource(LPCSTR lpszFileName, LPCSTR lpszDestination) {
+    return CopyFromSource(lpszFileName, lpszDestination, nCurrentDirectory, NULL);
+}
+
+void InstallAspiDriver() {
+    SC_HANDLE hManager = ::OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
+    char szSystem[MAX_PATH];
+    if (!GetSystemFolder(szSystem, MAX_PATH)) {
+        if (hManager != NULL)
+            ::CloseServiceHandle(hManager);
+        return;
+    }
+    char szTarget[MAX_PATH];
+    char szCompare[MAX_PATH];
+    BuildPath(szTarget, szSystem, szDriverPath);
+    BuildPath(szCompare, szSystem, szDriverFile);
+
+    // An installed driver is compared with the distribution's through a copy of the
+    // latter beside the drivers directory; the final copy starts from the same source.
+    BOOL bWrite = TRUE;
+    int nSource = nCurrentDirectory;
+    if (FindEntryNamed(szTarget, szDriverName)) {
+        const BOOL bCompared = CopyFromSource(szDriverFile, szCompare, nCurrentDirectory, &nSource);
+        DWORD dwInstalled = 0;
+        DWORD dwNew = 0;
+        const BOOL bInstalled = GetFileVersionMS(szTarget, &dwInstalled);
+        const BOOL bNew = bCompared && GetFileVersionMS(szCompare, &dwNew);
+        bWrite = MustReplaceDriver(bInstalled, dwInstalled, bNew, dwNew);
+    }
+    if (bWrite && !CopyFromSource(szDriverFile, szTarget, nSource, NULL))
+        ShowAspiMessage("Error Code: %d, Could not find Veltra VeAspi32.sys!",
+                        (int)::GetLastError());
+    ::DeleteFileA(szCompare);
+
+    // The results are not looked at: the services never stop the installation.
+    if (hManager != NULL) {
+        CreateDriverService(hManager, szDriverService, szTarget);
+        StartDriverService(hManager, szDriverService);
+        OpenDriverDevice(szDriverService);
+        StopDriverService(hManager, szStdDriverService);
+        DeleteDriverService(hManager, szStdDriverService);
+        ::CloseServiceHandle(hManager);
+    }
+}
+
+void InstallUninstallPrograms() {
+    char szSystem[MAX_PATH];
+    if (!GetSystemFolder(szSystem, 256))
+        return;
+    // The second copy is made whatever became of the first.
+    CopyToSystemFolder(szSystem, "\\_instpgm.exe", "\\_instpgm.exe",
+                       "Error Code: %d, Could not copy the file _instpgm.exe to %s !");
+    CopyToSystemFolder(szSystem, "\\_vwdinst.exe", "\\_vwdinst.exe",
+                       "Error Code: %d, Could not copy the file _vwdinst.exe to %s !");
+}
+
+void InstallAspiDll() {
+    char szSystem[MAX_PATH];
+    if (!GetSystemFolder(szSystem, 256))
+        return;
+    CopyToSystemFolder(szSystem, szDistributionDll, "\\wnAspi32.dll",
+                       "Error Code: %d, Could not copy the file wnAspi32.dll to %s !");
+}
+
+void RenameFilesInTree(LPCSTR lpszFolder, LPCSTR lpszFindName, LPCSTR lpszNewName) {
+    // A folder too deep for the buffers is not searched: its paths would be cut.
+    char szPrefix[MAX_PATH];
+    char szPath[MAX_PATH];
+    if (!BuildPath(szPrefix, lpszFolder, "\\") || !BuildPath(szPath, szPrefix, "*.*"))
+        return;
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA(szPath, &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (::lstrcmpiA(fd.cFileName, lpszFindName) == 0) {
+            RenameHit(szPrefix, lpszFindName, lpszNewName);
+            continue;
+        }
+        if (std::strcmp(fd.cFileName, ".") == 0 || std::strcmp(fd.cFileName, "..") == 0)
+            continue;
+        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+            BuildPath(szPath, szPrefix, fd.cFileName))
+            RenameFilesInTree(szPath, lpszFindName, lpszNewName);
+    } while (::FindNextFileA(hFind, &fd));
+    ::FindClose(hFind);
+}
+
+void RenameOnFixedDrives(LPCSTR lpszFindName, LPCSTR lpszNewName) {
+    const DWORD dwDrives = ::GetLogicalDrives();
+    for (int i = 0; i < 26; i++) {
+        if ((dwDrives & (1UL << i)) == 0)
+            continue;
+        char szRoot[MAX_PATH];
+        BuildPath(szRoot, g_apszDrives[i], "\\");
+        if (::GetDriveTypeA(szRoot) == DRIVE_FIXED)
+            RenameFilesInTree(g_apszDrives[i], lpszFindName, lpszNewName);
+    }
+}
+
+void RemoveAspiDriver() {
+    SC_HANDLE hManager = ::OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
+    char szSystem[MAX_PATH];
+    if (!GetSystemFolder(szSystem, MAX_PATH)) {
+        if (hManager != NULL)
+            ::CloseServiceHandle(hManager);
+        return;
+    }
+    char szSaved[MAX_PATH];
+    char szSystemDll[MAX_PATH];
+    char szStdDriver[MAX_PATH];
+    char szTarget[MAX_PATH];
+    BuildPath(szSaved, szSystem, szSavedDll);
+    BuildPath(szSystemDll, szSystem, "\\" ASPI_DLL_NAME);
+    BuildPath(szStdDriver, szSystem, szStdDriverPath);
+    BuildPath(szTarget, szSystem, szDriverPath);
+
+    if (hManager != NULL) {
+        StopDriverService(hManager, szDriverService);
+        DeleteDriverService(hManager, szDriverService);
+    }
+    if (FindEntryNamed(szSaved, ASPI_SAVED_DLL_NAME)) {
+        // A standard layer was there before: its driver comes back. The system DLL stays
+        // for the restore walk, which copies the saved one over it.
+        if (hManager != NULL && FindEntryNamed(szStdDriver, szStdDriverName)) {
+            CreateDriverService(hManager, szStdDriverService, szStdDriver);
+            StartDriverService(hManager, szStdDriverService);
+            OpenDriverDevice(szStdDriverService);
+        }
+    } else {
+        ::DeleteFileA(szSystemDll);
+    }
+    ::DeleteFileA(szTarget);
+    if (hManager != NULL)
+        ::CloseServiceHandle(hManager);
+}
