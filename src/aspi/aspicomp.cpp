@@ -73,6 +73,20 @@ BOOL GetSystemFolder(LPSTR pszSystem, UINT nAsk) {
     return TRUE;
 }
 
+// The two steps that touch services open the manager (no manager, as on Windows 95:
+// NULL, and the service calls are passed over) and ask for the system directory with a
+// buffer of MAX_PATH. FALSE, with the manager closed again, when the directory cannot be
+// determined.
+BOOL OpenManagerAndSystemFolder(SC_HANDLE* phManager, LPSTR pszSystem) {
+    *phManager = ::OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
+    if (GetSystemFolder(pszSystem, MAX_PATH))
+        return TRUE;
+    if (*phManager != NULL)
+        ::CloseServiceHandle(*phManager);
+    *phManager = NULL;
+    return FALSE;
+}
+
 // Whether a directory search for the path finds an entry of that name (letter case
 // ignored); a match of the short name alone does not count.
 BOOL FindEntryNamed(LPCSTR pszPath, LPCSTR pszName) {
@@ -205,13 +219,10 @@ BOOL CopyFromInstallSource(LPCSTR lpszFileName, LPCSTR lpszDestination) {
 }
 
 void InstallAspiDriver() {
-    SC_HANDLE hManager = ::OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
     char szSystem[MAX_PATH];
-    if (!GetSystemFolder(szSystem, MAX_PATH)) {
-        if (hManager != NULL)
-            ::CloseServiceHandle(hManager);
+    SC_HANDLE hManager = NULL;
+    if (!OpenManagerAndSystemFolder(&hManager, szSystem))
         return;
-    }
     char szTarget[MAX_PATH];
     char szCompare[MAX_PATH];
     BuildPath(szTarget, szSystem, szDriverPath);
@@ -301,13 +312,10 @@ void RenameOnFixedDrives(LPCSTR lpszFindName, LPCSTR lpszNewName) {
 }
 
 void RemoveAspiDriver() {
-    SC_HANDLE hManager = ::OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
     char szSystem[MAX_PATH];
-    if (!GetSystemFolder(szSystem, MAX_PATH)) {
-        if (hManager != NULL)
-            ::CloseServiceHandle(hManager);
+    SC_HANDLE hManager = NULL;
+    if (!OpenManagerAndSystemFolder(&hManager, szSystem))
         return;
-    }
     char szSaved[MAX_PATH];
     char szSystemDll[MAX_PATH];
     char szStdDriver[MAX_PATH];

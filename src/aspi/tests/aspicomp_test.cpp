@@ -11,6 +11,8 @@
 #include "sim/robot.h"
 #include "sim/testing/machine_fixture.h"
 
+#include "service_key.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,12 +26,13 @@
 
 namespace {
 
+using aspi_test::ServiceValue;
+
 using sim::testing::ReadAll;
 
 constexpr const char* kSystem = "C:\\WINNT\\system32";
 constexpr const char* kTarget = "C:\\WINNT\\system32\\drivers\\VeAspi32.sys";
 constexpr const char* kCompare = "C:\\WINNT\\system32\\VeAspi32.sys";
-constexpr const char* kServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
 
 using Version = sim::pe::Version;
 
@@ -84,23 +87,6 @@ protected:
         return fd.cFileName;
     }
 
-    // A string or number value of a service's key; none when the key or value is missing.
-    static std::optional<std::string> ServiceValue(const std::string& name, const char* value) {
-        HKEY hKey = NULL;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kServicesKey + name).c_str(), 0, KEY_READ, &hKey) !=
-            ERROR_SUCCESS)
-            return std::nullopt;
-        char data[512] = {};
-        DWORD dwType = 0, cb = sizeof data - 1;
-        const LONG lResult =
-            RegQueryValueExA(hKey, value, NULL, &dwType, reinterpret_cast<BYTE*>(data), &cb);
-        RegCloseKey(hKey);
-        if (lResult != ERROR_SUCCESS)
-            return std::nullopt;
-        DWORD dwData = 0;
-        std::memcpy(&dwData, data, sizeof dwData);
-        return dwType == REG_DWORD ? std::to_string(dwData) : std::string(data);
-    }
     static bool Registered(const std::string& name) {
         return ServiceValue(name, "Type").has_value();
     }

@@ -6,6 +6,8 @@
 #include "sim/kernel/pe_writer.h"
 #include "sim/testing/machine_fixture.h"
 
+#include "service_key.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,9 +17,10 @@
 
 namespace {
 
+using aspi_test::ServiceValue;
+
 constexpr const char* kDriver = "C:\\WINNT\\system32\\drivers\\VeAspi32.sys";
 constexpr const char* kOtherDriver = "C:\\WINNT\\system32\\drivers\\Other.sys";
-constexpr const char* kServicesKey = "SYSTEM\\CurrentControlSet\\Services\\";
 
 class DriverServiceTest : public sim::testing::MachineTest {
 protected:
@@ -42,24 +45,6 @@ protected:
         options.kind = sim::pe::ImageKind::Driver;
         options.version = sim::pe::MakeVersionInfo({4, 71, 0, 2}, {4, 71, 0, 2}, strings);
         ASSERT_TRUE(sim::pe::WriteImage(machine_.HostPath(path), options));
-    }
-
-    // A string value of the service's key; none when the key or value is missing.
-    static std::optional<std::string> ServiceValue(const std::string& name, const char* value) {
-        HKEY hKey = NULL;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kServicesKey + name).c_str(), 0, KEY_READ, &hKey) !=
-            ERROR_SUCCESS)
-            return std::nullopt;
-        char data[512] = {};
-        DWORD dwType = 0, cb = sizeof data - 1;
-        const LONG lResult =
-            RegQueryValueExA(hKey, value, NULL, &dwType, reinterpret_cast<BYTE*>(data), &cb);
-        DWORD dwData = 0;
-        std::memcpy(&dwData, data, sizeof dwData);
-        RegCloseKey(hKey);
-        if (lResult != ERROR_SUCCESS)
-            return std::nullopt;
-        return dwType == REG_DWORD ? std::to_string(dwData) : std::string(data);
     }
 
     static std::vector<std::string> JournalKinds() {

@@ -1,0 +1,31 @@
+// What the tests read back of a service's registration.
+#pragma once
+
+#include "win32/win32.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace aspi_test {
+
+// A value of the service's key as text (a number in decimal); none when the key or the
+// value is missing.
+inline std::optional<std::string> ServiceValue(const std::string& name, const char* value) {
+    const std::string key = "SYSTEM\\CurrentControlSet\\Services\\" + name;
+    HKEY hKey = NULL;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return std::nullopt;
+    char data[512] = {};
+    DWORD dwType = 0, cb = sizeof data - 1;
+    const LONG lResult =
+        RegQueryValueExA(hKey, value, NULL, &dwType, reinterpret_cast<BYTE*>(data), &cb);
+    RegCloseKey(hKey);
+    if (lResult != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD dwData = 0;
+    std::memcpy(&dwData, data, sizeof dwData);
+    return dwType == REG_DWORD ? std::to_string(dwData) : std::string(data);
+}
+
+} // namespace aspi_test
