@@ -1,6 +1,6 @@
 // The kernel subset of Win32: files and folders, drives, special folders, the system
 // version, time, the last error, modules (names, libraries loaded at run time, WinExec),
-// resources and ANSI string helpers.
+// resources, ANSI string helpers, device I/O, events and waiting.
 #pragma once
 
 #include "win32/types.h"
@@ -231,6 +231,21 @@ BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
                             DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions);
 HANDLE WINAPI GetCurrentProcess(void);
 #define DUPLICATE_CLOSE_SOURCE 0x00000001
+BOOL WINAPI GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped,
+                                LPDWORD lpNumberOfBytesTransferred, BOOL bWait);
+
+// ---- Events and waiting -----------------------------------------------------------------
+
+#define INFINITE 0xFFFFFFFF
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_ABANDONED 0x00000080L
+#define WAIT_TIMEOUT 0x00000102L
+#define WAIT_FAILED ((DWORD)0xFFFFFFFF)
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
+                           BOOL bInitialState, LPCSTR lpName);
+BOOL WINAPI SetEvent(HANDLE hEvent);
+BOOL WINAPI ResetEvent(HANDLE hEvent);
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 #define DUPLICATE_SAME_ACCESS 0x00000002
 
 HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
@@ -361,6 +376,7 @@ int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist);
 #define GetDriveType GetDriveTypeA
 #define GetDiskFreeSpace GetDiskFreeSpaceA
 #define GetVersionEx GetVersionExA
+#define CreateEvent CreateEventA
 #define GetModuleFileName GetModuleFileNameA
 #define GetModuleHandle GetModuleHandleA
 #define LoadLibrary LoadLibraryA

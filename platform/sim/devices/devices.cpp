@@ -8,6 +8,7 @@
 #include "sim/kernel/handles.h"
 #include "sim/kernel/ini.h"
 #include "sim/kernel/machine.h"
+#include "sim/kernel/sync.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +19,6 @@ namespace sim::devices {
 namespace {
 
 constexpr const char* kSection = "drivers";
-constexpr ULONG_PTR kStatusPending = 0x00000103; // STATUS_PENDING, as NT leaves in Internal
 
 // One driver loaded in this process's view of the machine. `alive` goes false when the
 // driver is unloaded (here or by another process); handles keep the object to know it.
@@ -112,6 +112,27 @@ std::vector<const DeviceObject*>& Opens() {
     return opens;
 }
 
+// A request a model left pending on an overlapped handle. The buffers and the OVERLAPPED
+// are the caller's, who keeps them until the request completes.
+struct PendingRequest {
+    DeviceObject* device;
+    IoRequest request;
+    LPOVERLAPPED overlapped;
+    HANDLE event; // the OVERLAPPED's hEvent when the call was made (NULL: none)
+};
+
+std::vector<PendingRequest>& PendingRequests() {
+    static std::vector<PendingRequest> pending;
+    return pending;
+}
+
+// The event an OVERLAPPED names: the low bit of hEvent only tells Windows not to report the
+// completion to a completion port, so it is not part of the handle.
+HANDLE EventOf(const OVERLAPPED& overlapped) {
+    return reinterpret_cast<HANDLE>(reinterpret_cast<ULONG_PTR>(overlapped.hEvent) &
+                                    ~static_cast<ULONG_PTR>(1));
+}
+
 class DeviceObject : public KernelObject {
 public:
     DeviceObject(std::shared_ptr<Loaded> driver, std::string device, DWORD access, DWORD share,
@@ -120,7 +141,12 @@ public:
           flags_(flags) {
         Opens().push_back(this);
     }
-    ~DeviceObject() override { std::erase(Opens(), this); }
+    // Closing the handle drops its pending requests; their OVERLAPPED stays as it was.
+    ~DeviceObject() override {
+        std::erase(Opens(), this);
+        std::erase_if(PendingRequests(),
+                      [this](const PendingRequest& p) { return p.device == this; });
+    }
 
     bool SameDevice(const Loaded* driver, const std::string& device) const {
         return driver_.get() == driver && charset::EqualNoCase(device_, device);
@@ -153,6 +179,38 @@ DeviceObject* DeviceOf(HANDLE h) {
     return LookupHandleAs<DeviceObject>(h);
 }
 
+std::string Describe(const DeviceObject& d, const IoRequest& r) {
+    std::string what = "\\\\.\\" + d.device() + ": ";
+    switch (r.kind) {
+    case IoRequest::Kind::Control: {
+        char code[64];
+        std::snprintf(code, sizeof code, "DeviceIoControl code %lu (0x%08lX)",
+                      static_cast<unsigned long>(r.code), static_cast<unsigned long>(r.code));
+        return what + code;
+    }
+    case IoRequest::Kind::Read:
+        return what + "ReadFile";
+    case IoRequest::Kind::Write:
+        return what + "WriteFile";
+    }
+    return what;
+}
+
+// Writes a request's final answer (not a pending one) as NT's I/O manager does.
+void Complete(const IoRequest& request, const IoAnswer& a, LPDWORD bytesOut,
+              LPOVERLAPPED overlapped, HANDLE event) {
+    const DWORD limit = request.kind == IoRequest::Kind::Write ? request.inSize : request.outSize;
+    const DWORD bytes = a.error == NO_ERROR ? std::min(a.bytes, limit) : 0;
+    if (bytesOut)
+        *bytesOut = bytes;
+    if (overlapped) {
+        overlapped->Internal = a.error == NO_ERROR ? 0 : StatusFromError(a.error);
+        overlapped->InternalHigh = bytes;
+    }
+    if (event)
+        ::SetEvent(event);
+}
+
 // Hands a request to the model and reports its answer as the Win32 calls do.
 BOOL Dispatch(DeviceObject& d, IoRequest request, LPDWORD bytesOut, LPOVERLAPPED overlapped) {
     if (bytesOut)
@@ -165,28 +223,31 @@ BOOL Dispatch(DeviceObject& d, IoRequest request, LPDWORD bytesOut, LPOVERLAPPED
     // (STATUS_DEVICE_DOES_NOT_EXIST).
     if (!d.Alive())
         return Fail(ERROR_DEV_NOT_EXIST);
+    // The event of an OVERLAPPED must be an event; the I/O manager resets it before the
+    // request starts and signals it when the request completes.
+    const HANDLE event = overlapped ? EventOf(*overlapped) : nullptr;
+    if (event && !::ResetEvent(event))
+        return Fail(ERROR_INVALID_HANDLE);
     request.overlapped = d.overlapped() && overlapped;
     IoAnswer a = d.driver().Request(d.device(), request);
+    if (a.pending && !request.overlapped) {
+        // A synchronous caller waits inside the call: the request may complete now, and
+        // when it does not, nothing in this single-threaded machine ever will.
+        a = d.driver().Resume(d.device(), request);
+        if (a.pending)
+            EndWaitingForever("a synchronous request that its driver does not complete: " +
+                              Describe(d, request));
+    }
     if (a.pending) {
-        if (!request.overlapped) {
-            std::fprintf(stderr, "sim: driver model of %s left a synchronous request pending\n",
-                         d.device().c_str());
-            std::abort();
-        }
         overlapped->Internal = kStatusPending;
         overlapped->InternalHigh = 0;
+        PendingRequests().push_back({&d, request, overlapped, event});
         return Fail(ERROR_IO_PENDING);
     }
+    // A request that fails at once leaves the OVERLAPPED alone and the event reset.
     if (a.error != NO_ERROR)
         return Fail(a.error);
-    const DWORD limit = request.kind == IoRequest::Kind::Write ? request.inSize : request.outSize;
-    const DWORD bytes = std::min(a.bytes, limit);
-    if (bytesOut)
-        *bytesOut = bytes;
-    if (overlapped) {
-        overlapped->Internal = 0;
-        overlapped->InternalHigh = bytes;
-    }
+    Complete(request, a, bytesOut, overlapped, event);
     ::SetLastError(NO_ERROR);
     return TRUE;
 }
@@ -293,6 +354,73 @@ BOOL WriteDevice(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written,
     r.in = buffer;
     r.inSize = size;
     return Dispatch(*d, r, written, overlapped);
+}
+
+int RunPendingRequests() {
+    int completed = 0;
+    // Completing a request signals an event, which touches nothing here, but a model may
+    // look at the machine; the list is walked by index and re-read on every step.
+    for (std::size_t i = 0; i < PendingRequests().size();) {
+        const PendingRequest p = PendingRequests()[i];
+        if (!p.device->Alive()) {
+            ++i;
+            continue;
+        }
+        const IoAnswer a = p.device->driver().Resume(p.device->device(), p.request);
+        if (a.pending) {
+            ++i;
+            continue;
+        }
+        PendingRequests().erase(PendingRequests().begin() + static_cast<std::ptrdiff_t>(i));
+        Complete(p.request, a, nullptr, p.overlapped, p.event);
+        ++completed;
+    }
+    return completed;
+}
+
+std::vector<std::string> DescribePendingRequests(HANDLE event) {
+    std::vector<std::string> out;
+    for (const PendingRequest& p : PendingRequests())
+        if (p.event == event)
+            out.push_back(Describe(*p.device, p.request) +
+                          (p.device->Alive() ? "" : ", whose driver has stopped"));
+    return out;
+}
+
+namespace {
+
+// NT's status codes for the Win32 errors the models answer with.
+constexpr std::pair<DWORD, ULONG_PTR> kStatuses[] = {
+    {ERROR_INVALID_FUNCTION, 0xC0000010},    // STATUS_INVALID_DEVICE_REQUEST
+    {ERROR_NOACCESS, 0xC0000005},            // STATUS_ACCESS_VIOLATION
+    {ERROR_INVALID_PARAMETER, 0xC000000D},   // STATUS_INVALID_PARAMETER
+    {ERROR_DEV_NOT_EXIST, 0xC00000C0},       // STATUS_DEVICE_DOES_NOT_EXIST
+    {ERROR_NOT_READY, 0xC00000A3},           // STATUS_DEVICE_NOT_READY
+    {ERROR_OPERATION_ABORTED, 0xC0000120},   // STATUS_CANCELLED
+    {ERROR_INSUFFICIENT_BUFFER, 0xC0000023}, // STATUS_BUFFER_TOO_SMALL
+};
+constexpr ULONG_PTR kWin32Facility = 0xC0070000; // FACILITY_NTWIN32, severity error
+
+} // namespace
+
+ULONG_PTR StatusFromError(DWORD error) {
+    if (error == NO_ERROR)
+        return 0;
+    for (const auto& [e, status] : kStatuses)
+        if (e == error)
+            return status;
+    return kWin32Facility | (error & 0xFFFF);
+}
+
+DWORD ErrorFromStatus(ULONG_PTR status) {
+    if (status == 0)
+        return NO_ERROR;
+    for (const auto& [e, st] : kStatuses)
+        if (st == status)
+            return e;
+    if ((status & 0xFFFF0000) == kWin32Facility)
+        return static_cast<DWORD>(status & 0xFFFF);
+    return ERROR_GEN_FAILURE; // STATUS_UNSUCCESSFUL and the codes no model gives
 }
 
 std::vector<DeviceInfo> ListDevices() {

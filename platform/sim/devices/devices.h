@@ -49,6 +49,24 @@ BOOL ReadDevice(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLA
 BOOL WriteDevice(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written,
                  LPOVERLAPPED overlapped);
 
+// Requests left pending on overlapped handles. Whenever the program waits
+// (WaitForSingleObject, GetOverlappedResult with bWait), each pending request whose driver
+// is still loaded is offered to its model again (Driver::Resume); a request it answers is
+// completed: the OVERLAPPED gets the final status in Internal (0 for success, else an
+// NTSTATUS) and the byte count in InternalHigh, and its hEvent, when it names an event, is
+// signalled. Returns how many completed. A request whose driver has stopped stays pending;
+// closing the device handle drops its pending requests without touching their OVERLAPPED.
+int RunPendingRequests();
+// The requests still pending whose hEvent is `event`, described for the message of a wait
+// that can never end ("\\.\VelPciCheck: DeviceIoControl code 2238467 (0x00222803)").
+std::vector<std::string> DescribePendingRequests(HANDLE event);
+
+// The NTSTATUS an OVERLAPPED's Internal holds for a Win32 error, and back: NT's own codes
+// for the errors the models give, else the NTSTATUS form of a Win32 error (0xC007xxxx).
+ULONG_PTR StatusFromError(DWORD error);
+DWORD ErrorFromStatus(ULONG_PTR status);
+inline constexpr ULONG_PTR kStatusPending = 0x00000103; // STATUS_PENDING
+
 // One device as `ntsim show DIR devices` lists it.
 struct DeviceInfo {
     std::string name;    // NAME of "\\.\NAME"

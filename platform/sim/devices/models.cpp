@@ -1,6 +1,7 @@
 // The driver models the simulator knows.
 #include "sim/devices/models.h"
 
+#include "sim/devices/pcicheck.h"
 #include "sim/kernel/charset.h"
 
 #include <deque>
@@ -9,6 +10,10 @@ namespace sim::devices {
 
 IoAnswer Driver::Request(const std::string&, const IoRequest&) {
     return IoAnswer::Failed(ERROR_INVALID_FUNCTION);
+}
+
+IoAnswer Driver::Resume(const std::string&, const IoRequest&) {
+    return IoAnswer::Pending();
 }
 
 namespace {
@@ -31,6 +36,7 @@ std::unique_ptr<Driver> MakeAspi(const std::string& service) {
 std::deque<Model>& Models() {
     static std::deque<Model> models = {
         {"aspi", MakeAspi},
+        {"pcicheck", MakePciCheckDriver},
     };
     return models;
 }

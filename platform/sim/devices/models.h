@@ -29,9 +29,12 @@ struct IoRequest {
     bool overlapped = false;
 };
 
-// A model's answer. `pending` (only allowed for an overlapped request) means the request
-// stays outstanding: the caller gets ERROR_IO_PENDING and the OVERLAPPED shows
-// STATUS_PENDING until the model completes it (or forever, when it never does).
+// A model's answer. `pending` means the request stays outstanding. On an overlapped request
+// the caller gets ERROR_IO_PENDING and the OVERLAPPED shows STATUS_PENDING until the model
+// completes it (Driver::Resume), or for ever when it never does. On a synchronous request
+// the caller waits inside the call, as NT's I/O manager makes it wait: the request is
+// offered to Resume at once, and when the model keeps it pending even then, nothing can
+// ever complete it and the program ends (see sim/kernel/sync.h).
 struct IoAnswer {
     DWORD error = NO_ERROR;
     DWORD bytes = 0; // bytes placed in `out` (or taken from `in` for a write)
@@ -51,6 +54,11 @@ public:
     // A request on one of them. The default answers every request as a driver without a
     // dispatch routine for it does: ERROR_INVALID_FUNCTION (STATUS_INVALID_DEVICE_REQUEST).
     virtual IoAnswer Request(const std::string& device, const IoRequest& request);
+    // A request this driver left pending, offered again whenever the program waits
+    // (WaitForSingleObject, GetOverlappedResult with bWait, a synchronous request): its
+    // final answer completes it; Pending keeps it outstanding. The buffers of `request` are
+    // the caller's, still valid while the request is pending. The default never completes.
+    virtual IoAnswer Resume(const std::string& device, const IoRequest& request);
 };
 
 using DriverFactory = std::unique_ptr<Driver> (*)(const std::string& service);

@@ -3,6 +3,7 @@
 #include "sim/kernel/filetime.h"
 #include "sim/kernel/machine.h"
 #include "sim/kernel/modules.h"
+#include "sim/kernel/sync.h"
 
 #include <chrono>
 #include <cstring>
@@ -164,11 +165,11 @@ DWORD WINAPI GetVersion(void) {
 }
 
 // Milliseconds since the machine started: it is taken to have been running for ten
-// minutes when the program attached.
+// minutes when the program attached. Waits that timed out count as the time they waited.
 DWORD WINAPI GetTickCount(void) {
     const auto elapsed = std::chrono::steady_clock::now() - CurrentMachine().attachedAt;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-    return static_cast<DWORD>(600000 + ms);
+    return static_cast<DWORD>(600000 + ms + WaitedMilliseconds());
 }
 
 void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime) {

@@ -259,7 +259,15 @@ void CreateMachine(const fs::path& dir, const CreateOptions& options) {
     ini.Set("display", "Width", "640");
     ini.Set("display", "Height", "480");
     ini.Set("display", "BitsPerPixel", "8");
-    ini.AddComment("pci", "vendor:device = description, for each PCI device present");
+    ini.AddComment("pci",
+                   "What the controller-check driver (model pcicheck) sees and how it answers:");
+    ini.AddComment("pci",
+                   "devices = hex vendor:device pairs present (9004:8178,1000:0001), none here;");
+    ini.AddComment("pci", "complete = now, later (when the program waits) or never");
+    if (options.base != Template::Win95) {
+        ini.Set("pci", "devices", "");
+        ini.Set("pci", "complete", "now");
+    }
     ini.AddComment("locks", "Windows path = program that holds it open");
     ini.AddComment("programs", "system programs present and how they answer");
     ini.Set("programs", "Shell", t.shell);

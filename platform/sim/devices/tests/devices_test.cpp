@@ -1,7 +1,9 @@
 // Drivers loaded for services, the devices they create, and the calls on device handles.
 #include "sim/devices/devices.h"
 #include "sim/devices/models.h"
+#include "sim/devices/pcicheck.h"
 #include "sim/kernel/ini.h"
+#include "sim/kernel/tests/test_util.h"
 #include "sim/restart.h"
 #include "sim/sim.h"
 #include "sim/testing/machine_fixture.h"
@@ -14,8 +16,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -500,6 +505,367 @@ TEST(DevicesNtsimTest, ShowDevices) {
         EXPECT_EQ(shown.output, c.shown);
     }
     fs::remove_all(dir);
+}
+
+// ---- The controller-check driver ------------------------------------------------------------
+
+using sim::devices::kPciQueryCode;
+using sim::devices::kPciQuerySize;
+
+constexpr BYTE kFill = 0xAB; // what the record holds where the caller set nothing
+
+// A controller query record in a buffer of exactly its size, so that a read or write
+// beyond it is caught by the address sanitizer.
+std::vector<BYTE> Record(BYTE count, const std::vector<std::pair<DWORD, DWORD>>& pairs) {
+    std::vector<BYTE> r(kPciQuerySize, kFill);
+    r[sim::devices::kPciCountOffset] = count;
+    for (std::size_t i = 0; i < pairs.size(); i++) {
+        std::memcpy(&r[sim::devices::kPciVendorOffset + 4 * i], &pairs[i].first, 4);
+        std::memcpy(&r[sim::devices::kPciDeviceOffset + 4 * i], &pairs[i].second, 4);
+    }
+    return r;
+}
+
+class PciCheckTest : public DevicesTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(LoadDriver("VelPciCheck", "pcicheck"), static_cast<DWORD>(NO_ERROR));
+    }
+    // Sets [pci] (a key given as nullptr is removed) and attaches again.
+    void SetPci(const char* devices, const char* complete = nullptr, const char* found = nullptr) {
+        sim::testing::EditMachineIni(machine_, [&](sim::IniFile& ini) {
+            const std::pair<const char*, const char*> keys[] = {
+                {"devices", devices}, {"complete", complete}, {"found", found}};
+            for (const auto& [key, value] : keys) {
+                if (value)
+                    ini.Set("pci", key, value);
+                else
+                    ini.Remove("pci", key);
+            }
+        });
+    }
+    static HANDLE OpenCheck(DWORD flags) {
+        return Open("\\\\.\\VelPciCheck", 0, 0, OPEN_EXISTING, flags);
+    }
+    // The query as the setup program makes it: the record's address with length 4.
+    static BOOL Query(HANDLE h, std::vector<BYTE>& record, DWORD* bytes, LPOVERLAPPED ov) {
+        return DeviceIoControl(h, kPciQueryCode, record.data(), 4, record.data(), 4, bytes, ov);
+    }
+    static BYTE Found(const std::vector<BYTE>& record) {
+        return record[sim::devices::kPciFoundOffset];
+    }
+};
+
+TEST_F(PciCheckTest, TheControlCodeIsTheControllerQuery) {
+    EXPECT_EQ(kPciQueryCode,
+              static_cast<DWORD>(CTL_CODE(0x22, 0xA00, METHOD_NEITHER, FILE_ANY_ACCESS)));
+}
+
+// The found byte, from the pairs present and the first count pairs of the record. The
+// record is read through its address whatever lengths the caller gives.
+TEST_F(PciCheckTest, FoundWhenOneOfTheFirstCountPairsIsPresent) {
+    struct Case {
+        const char* name;
+        const char* devices;
+        const char* found; // forced, or nullptr
+        BYTE count;
+        std::vector<std::pair<DWORD, DWORD>> pairs;
+        BYTE expected;
+    };
+    const Case cases[] = {
+        {"present", "9004:8178", nullptr, 1, {{0x9004, 0x8178}}, 1},
+        {"no controllers", "", nullptr, 1, {{0x9004, 0x8178}}, 0},
+        {"second of two present",
+         "9004:8178, 1000:0001",
+         nullptr,
+         2,
+         {{0x1234, 0x5678}, {0x1000, 0x0001}},
+         1},
+        {"hex letters in either case", "a0B1:C2d3", nullptr, 1, {{0xA0B1, 0xC2D3}}, 1},
+        {"vendor and device of different pairs",
+         "9004:0001",
+         nullptr,
+         2,
+         {{0x9004, 0x8178}, {0x1000, 0x0001}},
+         0},
+        {"vendor and device swapped", "8178:9004", nullptr, 1, {{0x9004, 0x8178}}, 0},
+        {"pair beyond the count", "1000:0001", nullptr, 1, {{0x9004, 0x8178}, {0x1000, 0x0001}}, 0},
+        {"count zero", "9004:8178", nullptr, 0, {{0x9004, 0x8178}}, 0},
+        {"tenth pair",
+         "1000:000a",
+         nullptr,
+         10,
+         {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {0x1000, 0xA}},
+         1},
+        // Read as an eleventh pair, the first device id and the found byte with the bytes
+        // after it (zero in this row) would make the present pair 2222:00AB: more than 10
+        // counts as 10.
+        {"count above ten",
+         "2222:00ab",
+         nullptr,
+         200,
+         {{1, 0x2222}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}},
+         0},
+        {"bad pairs are left out",
+         "90048178,zz:1,1000:0001:2,9004:8178",
+         nullptr,
+         1,
+         {{0x9004, 0x8178}},
+         1},
+        {"forced 2", "9004:8178", "2", 1, {{0x9004, 0x8178}}, 2},
+        {"forced 255", "", "255", 1, {{0x9004, 0x8178}}, 255},
+        {"forced 0 although present", "9004:8178", "0", 1, {{0x9004, 0x8178}}, 0},
+        {"forced in hex", "", "0x10", 1, {{0x9004, 0x8178}}, 16},
+        {"a bad forced value forces nothing", "9004:8178", "256", 1, {{0x9004, 0x8178}}, 1},
+    };
+    for (const Case& c : cases) {
+        SetPci(c.devices, "now", c.found);
+        HANDLE h = OpenCheck(0);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.name;
+        const auto make = [&c] {
+            std::vector<BYTE> r = Record(c.count, c.pairs);
+            if (c.count > 10)
+                std::fill(r.begin() + sim::devices::kPciFoundOffset + 1, r.end(), 0);
+            return r;
+        };
+        std::vector<BYTE> record = make();
+        const std::vector<BYTE> before = record;
+        DWORD bytes = 0xDEAD;
+        ASSERT_TRUE(Query(h, record, &bytes, nullptr)) << c.name << ": " << GetLastError();
+        EXPECT_EQ(Found(record), c.expected) << c.name;
+        EXPECT_EQ(bytes, 4u) << c.name << ": never more than the stated output length";
+        record[sim::devices::kPciFoundOffset] = before[sim::devices::kPciFoundOffset];
+        EXPECT_EQ(record, before) << c.name << ": nothing but the found byte is written";
+        // The stated lengths do not matter: none at all reads the same record.
+        record = make();
+        ASSERT_TRUE(
+            DeviceIoControl(h, kPciQueryCode, record.data(), 0, nullptr, 0, &bytes, nullptr));
+        EXPECT_EQ(Found(record), c.expected) << c.name;
+        EXPECT_EQ(bytes, 0u) << c.name;
+        CloseHandle(h);
+    }
+}
+
+TEST_F(PciCheckTest, WhatTheDriverRefuses) {
+    SetPci("9004:8178");
+    HANDLE h = OpenCheck(FILE_FLAG_OVERLAPPED);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<BYTE> record = Record(1, {{0x9004, 0x8178}});
+    DWORD bytes = 0;
+    // Another code, on the same record.
+    EXPECT_FALSE(
+        DeviceIoControl(h, kPciQueryCode + 4, record.data(), 4, record.data(), 4, &bytes, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+    EXPECT_EQ(Found(record), kFill);
+    // No record at all, with or without a length.
+    for (DWORD length : {0u, 4u}) {
+        EXPECT_FALSE(
+            DeviceIoControl(h, kPciQueryCode, nullptr, length, nullptr, 0, &bytes, nullptr));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOACCESS)) << length;
+    }
+    // An OVERLAPPED whose event is no event.
+    OVERLAPPED ov = {};
+    ov.hEvent = reinterpret_cast<HANDLE>(0x12344);
+    EXPECT_FALSE(Query(h, record, &bytes, &ov));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(Found(record), kFill);
+    CloseHandle(h);
+    // Reads and writes mean nothing to the driver.
+    h = Open("\\\\.\\VelPciCheck", kRw, 0, OPEN_EXISTING, FILE_FLAG_OVERLAPPED);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ov.hEvent = nullptr;
+    char buffer[8];
+    EXPECT_FALSE(ReadFile(h, buffer, sizeof buffer, &bytes, &ov));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+    EXPECT_FALSE(WriteFile(h, buffer, sizeof buffer, &bytes, &ov));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
+    CloseHandle(h);
+}
+
+// complete=now, later and never on an overlapped handle, with an event as the setup
+// program waits for it.
+TEST_F(PciCheckTest, CompletionNowLaterOrNeverOnAnOverlappedHandle) {
+    struct Case {
+        const char* complete;
+        bool pending; // the call answers ERROR_IO_PENDING
+        bool completesOnWait;
+    };
+    const Case cases[] = {
+        {"now", false, false},   {nullptr, false, false}, // no key: now
+        {"bogus", false, false},                          // counts as now
+        {"later", true, true},   {"LATER", true, true},   {"never", true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.complete ? c.complete : "(none)";
+        SetPci("9004:8178", c.complete);
+        HANDLE h = OpenCheck(FILE_FLAG_OVERLAPPED | FILE_FLAG_NO_BUFFERING);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr); // reset by the call
+        OVERLAPPED ov = {};
+        ov.hEvent = event;
+        std::vector<BYTE> record = Record(1, {{0x9004, 0x8178}});
+        DWORD bytes = 0xDEAD;
+        SetLastError(0xBAD);
+        const BOOL ok = Query(h, record, &bytes, &ov);
+        if (!c.pending) {
+            EXPECT_TRUE(ok) << name;
+            EXPECT_EQ(Found(record), 1) << name;
+            EXPECT_EQ(ov.Internal, 0u) << name;
+            EXPECT_EQ(ov.InternalHigh, 4u) << name;
+            EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+                << name << ": a completed request signals its event";
+        } else {
+            EXPECT_FALSE(ok) << name;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING)) << name;
+            EXPECT_EQ(ov.Internal, sim::devices::kStatusPending) << name;
+            EXPECT_EQ(Found(record), kFill) << name << ": nothing is answered yet";
+            DWORD got = 0;
+            EXPECT_FALSE(GetOverlappedResult(h, &ov, &got, FALSE)) << name;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_INCOMPLETE)) << name;
+            // The wait lets the request complete, or times out at once.
+            EXPECT_EQ(WaitForSingleObject(event, 5000),
+                      c.completesOnWait ? WAIT_OBJECT_0 : WAIT_TIMEOUT)
+                << name;
+            if (c.completesOnWait) {
+                EXPECT_EQ(Found(record), 1) << name;
+                EXPECT_TRUE(GetOverlappedResult(h, &ov, &got, FALSE)) << name;
+                EXPECT_EQ(got, 4u) << name;
+            } else {
+                EXPECT_EQ(Found(record), kFill) << name;
+                EXPECT_EQ(ov.Internal, sim::devices::kStatusPending) << name;
+            }
+        }
+        CloseHandle(event);
+        CloseHandle(h);
+    }
+}
+
+// A pending request also completes when GetOverlappedResult waits, with or without an
+// event; it is judged by what the machine says when it completes.
+TEST_F(PciCheckTest, LaterCompletesInGetOverlappedResult) {
+    SetPci("", "later");
+    HANDLE h = OpenCheck(FILE_FLAG_OVERLAPPED);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    for (bool withEvent : {true, false}) {
+        HANDLE event = withEvent ? CreateEventA(nullptr, FALSE, FALSE, nullptr) : nullptr;
+        OVERLAPPED ov = {};
+        ov.hEvent = event;
+        std::vector<BYTE> record = Record(1, {{0x9004, 0x8178}});
+        DWORD bytes = 0;
+        ASSERT_FALSE(Query(h, record, &bytes, &ov));
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        DWORD got = 0;
+        EXPECT_TRUE(GetOverlappedResult(h, &ov, &got, TRUE)) << withEvent;
+        EXPECT_EQ(got, 4u);
+        EXPECT_EQ(Found(record), 0) << "no controller present";
+        if (event) {
+            EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+                << "GetOverlappedResult's wait took the auto-reset signal";
+            CloseHandle(event);
+        }
+    }
+    CloseHandle(h);
+}
+
+// On a handle opened without FILE_FLAG_OVERLAPPED the request completes in the call.
+TEST_F(PciCheckTest, LaterCompletesInTheCallOnASynchronousHandle) {
+    SetPci("9004:8178", "later");
+    HANDLE h = OpenCheck(0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    OVERLAPPED ov = {};
+    ov.hEvent = event;
+    for (LPOVERLAPPED o : {static_cast<LPOVERLAPPED>(nullptr), &ov}) {
+        std::vector<BYTE> record = Record(1, {{0x9004, 0x8178}});
+        DWORD bytes = 0;
+        EXPECT_TRUE(Query(h, record, &bytes, o));
+        EXPECT_EQ(Found(record), 1);
+    }
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(event);
+    CloseHandle(h);
+}
+
+// A pending request goes with its handle, and one whose driver stopped stays pending.
+TEST_F(PciCheckTest, PendingRequestsOfClosedHandlesOrStoppedDriversNeverComplete) {
+    SetPci("9004:8178", "later");
+    for (bool stop : {false, true}) {
+        HANDLE h = OpenCheck(FILE_FLAG_OVERLAPPED);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        OVERLAPPED ov = {};
+        ov.hEvent = event;
+        std::vector<BYTE> record = Record(1, {{0x9004, 0x8178}});
+        DWORD bytes = 0;
+        ASSERT_FALSE(Query(h, record, &bytes, &ov));
+        if (stop)
+            UnloadDriver("VelPciCheck");
+        else
+            CloseHandle(h);
+        EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << stop;
+        EXPECT_EQ(Found(record), kFill) << stop;
+        EXPECT_EQ(ov.Internal, sim::devices::kStatusPending) << stop;
+        if (stop) {
+            CloseHandle(h);
+            ASSERT_EQ(LoadDriver("VelPciCheck", "pcicheck"), static_cast<DWORD>(NO_ERROR));
+        }
+        CloseHandle(event);
+    }
+}
+
+using PciCheckDeathTest = PciCheckTest;
+
+// The children of the death tests share this test's machine folder, which the parent
+// removes.
+TEST_F(PciCheckDeathTest, WaitingForARequestThatNeverCompletesStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    SetPci("9004:8178", "never");
+    HANDLE h = OpenCheck(FILE_FLAG_OVERLAPPED);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    OVERLAPPED ov = {};
+    ov.hEvent = event;
+    std::vector<BYTE> record = Record(1, {{0x9004, 0x8178}});
+    DWORD bytes = 0;
+    ASSERT_FALSE(Query(h, record, &bytes, &ov));
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    EXPECT_EXIT(
+        WaitForSingleObject(event, INFINITE), ::testing::ExitedWithCode(3),
+        R"re(waits without a time-out.*waiting for: WaitForSingleObject on a manual-reset )re"
+        R"re(event \(handle 0x[0-9A-F]+\) that is not signalled; the device requests )re"
+        R"re(that would signal it stay pending:.*    \\\\\.\\VelPciCheck: )re"
+        R"re(DeviceIoControl code 2238467 \(0x00222803\))re");
+    // A synchronous caller waits inside the call.
+    HANDLE sync = OpenCheck(0);
+    ASSERT_NE(sync, INVALID_HANDLE_VALUE);
+    EXPECT_EXIT(Query(sync, record, &bytes, nullptr), ::testing::ExitedWithCode(3),
+                R"re(a synchronous request that its driver does not complete: )re"
+                R"re(\\\\\.\\VelPciCheck: DeviceIoControl code 2238467)re");
+    CloseHandle(sync);
+    CloseHandle(event);
+    CloseHandle(h);
+}
+
+TEST(PciTemplateTest, NtMachinesHaveNoControllersAndAnswerAtOnce) {
+    struct Case {
+        sim::Template base;
+        std::optional<std::string> devices;
+        std::optional<std::string> complete;
+    };
+    const Case cases[] = {
+        {sim::Template::Nt4, "", "now"},
+        {sim::Template::Nt351, "", "now"},
+        {sim::Template::Win95, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        sim::testing::ScopedMachine m(c.base);
+        sim::IniFile ini;
+        ASSERT_TRUE(ini.Load(m.dir() / "machine.ini"));
+        EXPECT_TRUE(ini.HasSection("pci"));
+        EXPECT_EQ(ini.Get("pci", "devices"), c.devices);
+        EXPECT_EQ(ini.Get("pci", "complete"), c.complete);
+        EXPECT_EQ(ini.Get("pci", "found"), std::nullopt);
+    }
 }
 
 } // namespace

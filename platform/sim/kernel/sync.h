@@ -1,0 +1,29 @@
+// Waiting on the simulated machine (kernel/sync.cpp), as the rest of the simulator sees it.
+//
+// The machine runs the program on one thread, so a wait cannot be ended by anything that
+// happens meanwhile: only device requests that their drivers complete "later" can signal
+// an event, and they complete when the program waits (devices/devices.h,
+// RunPendingRequests). A wait on an event that is not signalled then either ends at once
+// (a finite time-out: WAIT_TIMEOUT, and GetTickCount moves on by the time-out, as if the
+// time had passed) or, without a time-out, can never end: the program is stopped with a
+// message naming what it waited for, as a program that waits for input no one can give.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+// Exit code of a program stopped in a wait that can never end: the same as for a program
+// that waits for input no one can give (sim/user.h, kNoInputExitCode).
+inline constexpr int kWaitsForeverExitCode = 3;
+
+// Tells on standard error that the program waits for `what` without a time-out and
+// nothing can end the wait, detaches from the machine and ends the process.
+[[noreturn]] void EndWaitingForever(const std::string& what);
+
+// Milliseconds the timed-out waits of this process have moved the clock on since the
+// machine was attached; GetTickCount adds them.
+std::uint64_t WaitedMilliseconds();
+
+} // namespace sim
