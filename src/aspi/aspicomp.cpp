@@ -31,19 +31,6 @@ const int nLongestSystemName = sizeof(szDriverPath) - 1;
 // Where CopyFromSource starts: the current directory, or an index of the drive table.
 const int nCurrentDirectory = -1;
 
-// Every message of these steps: an exclamation icon, OK, and the application's title as
-// the caption, as the program's other message boxes have (none without an application
-// object). The texts are built from the fixed formats below, whose %s arguments are paths
-// of at most MAX_PATH - 1 characters and whose %d is an error code, so they fit the buffer.
-void ShowAspiMessage(LPCSTR pszFormat, ...) {
-    char szText[512];
-    va_list args;
-    va_start(args, pszFormat);
-    ::wvsprintfA(szText, pszFormat, args);
-    va_end(args);
-    ::MessageBoxA(NULL, szText, AfxGetAppName(), MB_ICONEXCLAMATION | MB_OK);
-}
-
 // pszFirst followed by pszSecond in a path buffer of MAX_PATH characters. When the first
 // ends with a backslash and the second begins with one ("A:\" and "\VAspi32.dll"), only
 // one is kept. FALSE, with an empty result, when the path does not fit: a path is never
@@ -193,6 +180,17 @@ void RenameHit(LPCSTR pszPrefix, LPCSTR lpszFindName, LPCSTR lpszNewName) {
 }
 
 } // namespace
+
+// The callers' formats are fixed and short, their %s arguments paths of at most
+// MAX_PATH - 1 characters and their %d error codes, so the texts fit the buffer.
+void ShowAspiMessage(LPCSTR pszFormat, ...) {
+    char szText[512];
+    va_list args;
+    va_start(args, pszFormat);
+    ::wvsprintfA(szText, pszFormat, args);
+    va_end(args);
+    ::MessageBoxA(NULL, szText, AfxGetAppName(), MB_ICONEXCLAMATION | MB_OK);
+}
 
 BOOL GetFileVersionMS(LPCSTR lpszPath, LPDWORD lpdwVersionMS) {
     DWORD dwHandle = 0;

@@ -25,6 +25,11 @@
 // The drive table: "a:" to "z:"; entry i is the drive of bit i of GetLogicalDrives.
 extern const char* const g_apszDrives[26];
 
+// Shows a message of the ASPI steps: the text formatted from pszFormat (wsprintf
+// rules), an exclamation icon, OK, and the application's title as the caption, as the
+// program's other message boxes have (none without an application object).
+void ShowAspiMessage(LPCSTR pszFormat, ...);
+
 // The most significant 32 bits of the file's fixed version (major in the high word, minor
 // in the low word). FALSE, leaving *lpdwVersionMS as it was, when the file has no version
 // information.
