@@ -11,7 +11,7 @@
 #include "sim/robot.h"
 #include "sim/testing/machine_fixture.h"
 
-#include "service_key.h"
+#include "readback.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@
 
 namespace {
 
+using aspi_test::MessageBoxes;
 using aspi_test::ServiceValue;
 
 using sim::testing::ReadAll;
@@ -101,14 +102,6 @@ protected:
         CloseServiceHandle(hManager);
     }
 
-    // The message boxes shown so far: caption, text, style and answer.
-    static std::vector<std::vector<std::string>> MessageBoxes() {
-        std::vector<std::vector<std::string>> boxes;
-        for (const sim::JournalEntry& e : sim::ReadJournal())
-            if (e.kind == "msgbox")
-                boxes.push_back(e.fields);
-        return boxes;
-    }
     static std::vector<std::string> MessageTexts() {
         std::vector<std::string> texts;
         for (const auto& box : MessageBoxes())

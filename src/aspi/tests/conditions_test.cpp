@@ -9,7 +9,7 @@
 #include "sim/robot.h"
 #include "sim/testing/machine_fixture.h"
 
-#include "service_key.h"
+#include "readback.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 
 namespace {
 
+using aspi_test::MessageBoxes;
 using aspi_test::ServiceValue;
 
 constexpr const char* kTarget = "C:\\WINNT\\system32\\drivers\\VPciChk.sys";
@@ -78,14 +79,6 @@ protected:
         if (h != INVALID_HANDLE_VALUE)
             CloseHandle(h);
         EXPECT_FALSE(Exists(kTarget)) << what;
-    }
-
-    static std::vector<std::vector<std::string>> MessageBoxes() {
-        std::vector<std::vector<std::string>> boxes;
-        for (const sim::JournalEntry& e : sim::ReadJournal())
-            if (e.kind == "msgbox")
-                boxes.push_back(e.fields);
-        return boxes;
     }
 };
 

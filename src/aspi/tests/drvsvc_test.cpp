@@ -6,7 +6,7 @@
 #include "sim/kernel/pe_writer.h"
 #include "sim/testing/machine_fixture.h"
 
-#include "service_key.h"
+#include "readback.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,14 @@
-// What the tests read back of a service's registration.
+// What the tests read back of the machine: a service's registration, the message boxes
+// shown.
 #pragma once
 
+#include "sim/kernel/journal.h"
 #include "win32/win32.h"
 
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace aspi_test {
 
@@ -26,6 +29,15 @@ inline std::optional<std::string> ServiceValue(const std::string& name, const ch
     DWORD dwData = 0;
     std::memcpy(&dwData, data, sizeof dwData);
     return dwType == REG_DWORD ? std::to_string(dwData) : std::string(data);
+}
+
+// The message boxes shown so far, from the journal: caption, text, style and answer.
+inline std::vector<std::vector<std::string>> MessageBoxes() {
+    std::vector<std::vector<std::string>> boxes;
+    for (const sim::JournalEntry& e : sim::ReadJournal())
+        if (e.kind == "msgbox")
+            boxes.push_back(e.fields);
+    return boxes;
 }
 
 } // namespace aspi_test
