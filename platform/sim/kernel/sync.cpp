@@ -69,16 +69,18 @@ bool TakeSignal(EventObject& e) {
 
 } // namespace
 
-void EndWaitingForever(const std::string& what) {
-    std::fprintf(stderr,
-                 "simulated machine: the program waits without a time-out for something that "
-                 "can never happen (the machine runs nothing else meanwhile)\n  waiting for: "
-                 "%s\n",
-                 what.c_str());
+void EndProgramThatWaits(const char* why, const std::string& in, int exitCode) {
+    std::fprintf(stderr, "simulated machine: %s\n  %s\n", why, in.c_str());
     std::fflush(stderr);
     std::fflush(stdout);
     Detach();
-    std::_Exit(kWaitsForeverExitCode);
+    std::_Exit(exitCode);
+}
+
+void EndWaitingForever(const std::string& what) {
+    EndProgramThatWaits("the program waits without a time-out for something that can never "
+                        "happen (the machine runs nothing else meanwhile)",
+                        "waiting for: " + what, kWaitsForeverExitCode);
 }
 
 std::uint64_t WaitedMilliseconds() {

@@ -18,8 +18,13 @@ namespace sim {
 // that waits for input no one can give (sim/user.h, kNoInputExitCode).
 inline constexpr int kWaitsForeverExitCode = 3;
 
-// Tells on standard error that the program waits for `what` without a time-out and
-// nothing can end the wait, detaches from the machine and ends the process.
+// Ends a program that waits for something that can never come: tells on standard error
+// `why` and what it waits `in`, detaches from the machine (so its state is written) and
+// ends the process with `exitCode`. The window system ends a program waiting for input no
+// one can give the same way.
+[[noreturn]] void EndProgramThatWaits(const char* why, const std::string& in, int exitCode);
+
+// A wait without a time-out for `what`, which nothing can end (kWaitsForeverExitCode).
 [[noreturn]] void EndWaitingForever(const std::string& what);
 
 // Milliseconds the timed-out waits of this process have moved the clock on since the

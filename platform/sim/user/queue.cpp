@@ -6,6 +6,7 @@
 #include "sim/user/state.h"
 
 #include "sim/kernel/charset.h"
+#include "sim/kernel/sync.h"
 #include "sim/sim.h"
 
 #include <algorithm>
@@ -281,14 +282,9 @@ bool TakeMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
 }
 
 [[noreturn]] void NoInputCanCome() {
-    std::fprintf(stderr,
-                 "simulated machine: the program waits for input and no one can give it "
-                 "(no input source, or it has nothing more to give)\n  waiting in: %s\n",
-                 DescribeWait().c_str());
-    std::fflush(stderr);
-    std::fflush(stdout);
-    sim::Detach();
-    std::_Exit(kNoInputExitCode);
+    sim::EndProgramThatWaits("the program waits for input and no one can give it (no input "
+                             "source, or it has nothing more to give)",
+                             "waiting in: " + DescribeWait(), kNoInputExitCode);
 }
 
 // The program has nothing to do: the input source is asked to act. A source that says
