@@ -26,14 +26,6 @@ struct PciConfig {
     std::optional<BYTE> found; // forced found byte
 };
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 void Complain(const std::string& key, std::string_view value, const char* what) {
     std::fprintf(stderr, "simulated machine: machine.ini [pci] %s: \"%.*s\" %s\n", key.c_str(),
                  static_cast<int>(value.size()), value.data(), what);
@@ -41,7 +33,7 @@ void Complain(const std::string& key, std::string_view value, const char* what) 
 
 // A PCI id: one to four hex digits.
 std::optional<DWORD> ParseId(std::string_view s) {
-    s = Trim(s);
+    s = charset::TrimBlanks(s);
     if (s.empty() || s.size() > 4)
         return std::nullopt;
     DWORD value = 0;
@@ -53,7 +45,7 @@ std::optional<DWORD> ParseId(std::string_view s) {
 
 // 0..255, decimal or with 0x in hex.
 std::optional<BYTE> ParseByte(std::string_view s) {
-    s = Trim(s);
+    s = charset::TrimBlanks(s);
     int base = 10;
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         s.remove_prefix(2);
@@ -71,9 +63,9 @@ PciConfig ReadConfig() {
     PciConfig c;
     const std::string devices = ini.GetOr(kSection, "devices", "");
     std::string_view rest = devices;
-    while (!Trim(rest).empty()) {
+    while (!charset::TrimBlanks(rest).empty()) {
         const std::size_t comma = rest.find(',');
-        const std::string_view item = Trim(rest.substr(0, comma));
+        const std::string_view item = charset::TrimBlanks(rest.substr(0, comma));
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         const std::size_t colon = item.find(':');
         const auto vendor = ParseId(item.substr(0, colon));
@@ -85,7 +77,7 @@ PciConfig ReadConfig() {
             Complain("devices", item, "is no vendor:device pair of hex ids; left out");
     }
     if (const auto complete = ini.Get(kSection, "complete")) {
-        const std::string_view v = Trim(*complete);
+        const std::string_view v = charset::TrimBlanks(*complete);
         if (charset::EqualNoCase(v, "later"))
             c.completion = Completion::Later;
         else if (charset::EqualNoCase(v, "never"))
@@ -93,7 +85,8 @@ PciConfig ReadConfig() {
         else if (!v.empty() && !charset::EqualNoCase(v, "now"))
             Complain("complete", v, "is none of now, later, never; counts as now");
     }
-    if (const auto found = ini.Get(kSection, "found"); found && !Trim(*found).empty()) {
+    if (const auto found = ini.Get(kSection, "found");
+        found && !charset::TrimBlanks(*found).empty()) {
         c.found = ParseByte(*found);
         if (!c.found)
             Complain("found", *found, "is no number from 0 to 255; not forced");

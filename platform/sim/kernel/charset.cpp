@@ -122,6 +122,14 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view TrimBlanks(std::string_view s) {
+    const auto a = s.find_first_not_of(" \t");
+    if (a == std::string_view::npos)
+        return {};
+    const auto b = s.find_last_not_of(" \t");
+    return s.substr(a, b - a + 1);
+}
+
 namespace {
 
 bool IsAscii(std::string_view s) {

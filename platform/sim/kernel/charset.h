@@ -17,6 +17,9 @@ std::string ToLower(std::string_view s);
 int CompareNoCase(std::string_view a, std::string_view b);
 bool EqualNoCase(std::string_view a, std::string_view b);
 
+// The text without the spaces and tabs at either end.
+std::string_view TrimBlanks(std::string_view s);
+
 // ANSI text to UTF-8 and back. Characters that code page 1252 cannot hold become '?'.
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);

@@ -79,14 +79,6 @@ std::vector<PendingOperation> DelayedMoves() {
     return ops;
 }
 
-std::string_view Trim(std::string_view s) {
-    const auto a = s.find_first_not_of(" \t");
-    if (a == std::string_view::npos)
-        return {};
-    const auto b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
 bool HasControlCharacter(std::string_view s) {
     for (const char c : s)
         if (static_cast<unsigned char>(c) < 0x20)
@@ -114,14 +106,14 @@ std::vector<PendingOperation> WininitRenames() {
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const std::string_view text = Trim(line);
+        const std::string_view text = charset::TrimBlanks(line);
         if (text.empty() || text.front() == ';')
             continue;
         if (text.front() == '[') {
             const auto close = text.find(']');
             const std::string_view name = text.substr(
                 1, close == std::string_view::npos ? std::string_view::npos : close - 1);
-            inRename = charset::EqualNoCase(Trim(name), "rename");
+            inRename = charset::EqualNoCase(charset::TrimBlanks(name), "rename");
             continue;
         }
         const auto eq = text.find('=');
@@ -129,8 +121,8 @@ std::vector<PendingOperation> WininitRenames() {
             continue;
         PendingOperation op;
         op.origin = PendingOrigin::Wininit;
-        const std::string_view target = Trim(text.substr(0, eq));
-        op.source = std::string(Trim(text.substr(eq + 1)));
+        const std::string_view target = charset::TrimBlanks(text.substr(0, eq));
+        op.source = std::string(charset::TrimBlanks(text.substr(eq + 1)));
         if (charset::EqualNoCase(target, "NUL")) {
             op.kind = PendingKind::Delete;
         } else {
