@@ -61,6 +61,7 @@ enum AfxSig {
     AfxSig_vW,       // void (CWnd*)
     AfxSig_vwii,     // void (UINT, int, int)
     AfxSig_vwWb,     // void (UINT, CWnd*, BOOL)
+    AfxSig_vb,       // void (BOOL)
     AfxSig_vbd,      // void (BOOL, DWORD)
     AfxSig_vbw,      // void (BOOL, UINT)
     AfxSig_vwl,      // void (UINT, LPARAM)
@@ -228,5 +229,19 @@ protected:                                                                      
      AfxSig_vW,                                                                                    \
      AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(CWnd*), OnPaletteChanged)},
 // The window system has no timers yet (no SetTimer); a posted WM_TIMER still arrives here.
+#define ON_WM_QUERYENDSESSION()                                                                    \
+    {WM_QUERYENDSESSION,                                                                           \
+     0,                                                                                            \
+     0,                                                                                            \
+     0,                                                                                            \
+     AfxSig_bv,                                                                                    \
+     AFX_MSG_HANDLER(BOOL(AFX_MSG_CALL CWnd::*)(), OnQueryEndSession)},
+#define ON_WM_ENDSESSION()                                                                         \
+    {WM_ENDSESSION,                                                                                \
+     0,                                                                                            \
+     0,                                                                                            \
+     0,                                                                                            \
+     AfxSig_vb,                                                                                    \
+     AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(BOOL), OnEndSession)},
 #define ON_WM_TIMER()                                                                              \
     {WM_TIMER, 0, 0, 0, AfxSig_vp, AFX_MSG_HANDLER(void(AFX_MSG_CALL CWnd::*)(UINT_PTR), OnTimer)},

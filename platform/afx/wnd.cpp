@@ -395,6 +395,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         (this->*AfxPmsgCast<void (CWnd::*)(UINT, CWnd*, BOOL)>(pfn))(
             LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam));
         break;
+    case AfxSig_vb:
+        (this->*AfxPmsgCast<void (CWnd::*)(BOOL)>(pfn))(static_cast<BOOL>(wParam));
+        break;
     case AfxSig_vbd:
         (this->*AfxPmsgCast<void (CWnd::*)(BOOL, DWORD)>(pfn))(static_cast<BOOL>(wParam),
                                                                static_cast<DWORD>(lParam));
@@ -514,6 +517,18 @@ BOOL CWnd::OnQueryNewPalette() {
 void CWnd::OnPaletteChanged(CWnd*) {
     Default();
 }
+BOOL CWnd::OnQueryEndSession() {
+    return static_cast<BOOL>(Default());
+}
+
+void CWnd::OnEndSession(BOOL bEnding) {
+    if (!bEnding)
+        return;
+    CWinApp* pApp = AfxGetApp();
+    if (pApp != NULL && pApp->m_pMainWnd == this)
+        pApp->ExitInstance();
+}
+
 void CWnd::OnTimer(UINT_PTR) {
     Default();
 }

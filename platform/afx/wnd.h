@@ -196,6 +196,11 @@ protected:
     afx_msg BOOL OnQueryNewPalette();
     afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    // The system asks whether the session may end: TRUE (the window's default).
+    afx_msg BOOL OnQueryEndSession();
+    // The session ends: for the application's main window the application's ExitInstance
+    // runs, as the system ends the process right afterwards.
+    afx_msg void OnEndSession(BOOL bEnding);
 
     DECLARE_MESSAGE_MAP()
 

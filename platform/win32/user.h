@@ -1270,6 +1270,16 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 BOOL WINAPI MessageBeep(UINT uType);
 
+// Ending the session. On NT a shutdown or restart needs the caller's SE_SHUTDOWN_NAME
+// privilege enabled (AdjustTokenPrivileges); the call returns at once and the system
+// ends the programs afterwards.
+#define EWX_LOGOFF 0
+#define EWX_SHUTDOWN 0x00000001
+#define EWX_REBOOT 0x00000002
+#define EWX_FORCE 0x00000004
+#define EWX_POWEROFF 0x00000008
+BOOL WINAPI ExitWindowsEx(UINT uFlags, DWORD dwReserved);
+
 // Icons, cursors, bitmaps
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);

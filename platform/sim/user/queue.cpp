@@ -3,6 +3,7 @@
 // keyboard, painting, and waiting for input.
 #include "sim/user.h"
 #include "sim/user/paint.h"
+#include "sim/user/shutdown.h"
 #include "sim/user/state.h"
 
 #include "sim/kernel/charset.h"
@@ -461,6 +462,7 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
         ::SetLastError(ERROR_INVALID_FLAGS);
         return FALSE;
     }
+    DeliverEndSession();
     return TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg & PM_REMOVE) ? TRUE
                                                                                           : FALSE;
 }
@@ -475,6 +477,7 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     if (hWnd && hWnd != reinterpret_cast<HWND>(-1) && !Check(hWnd))
         return -1;
     for (;;) {
+        DeliverEndSession();
         if (TakeMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
             return lpMsg->message == WM_QUIT ? FALSE : TRUE;
         WaitForInput();
