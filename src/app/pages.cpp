@@ -2,7 +2,11 @@
 
 #include "afx/ddx.h"
 #include "app/setupapp.h"
+#include "aspi/aspicomp.h"
+#include "aspi/conditions.h"
 #include "resources/resource.h"
+#include "setupinfo/profile.h"
+#include "ui/billboard.h"
 #include "ui/pump.h"
 
 CWizardPage* CreateWizardPage(int nPageId) {
@@ -58,9 +62,35 @@ BOOL CReadInfoPage::ShouldShow() {
 CConditionsPage::CConditionsPage() : CWizardPage(IDD_CONDITIONS, IDD_COPY) {}
 
 BOOL CConditionsPage::ShouldShow() {
-    // The install conditions check is not part of this build yet: until it is, the
-    // conditions count as met and the page is passed over.
+    return !CheckInstallConditions();
+}
+
+BOOL CConditionsPage::CheckInstallConditions() {
+    DWORD dwPlatformId = 0;
+    if (!GetPlatformId(&dwPlatformId)) {
+        AddConditionText(this, IDS_COND_NOVERSION);
+        return FALSE;
+    }
+    if (dwPlatformId != VER_PLATFORM_WIN32_NT) {
+        AddConditionText(this, IDS_COND_NOTNT);
+        return FALSE;
+    }
+    if (RunControllerCheck())
+        return TRUE;
+    AddConditionText(this, IDS_COND_NOSCSI);
     return FALSE;
+}
+
+void AFX_CDECL AddConditionText(CConditionsPage* pPage, UINT nID, ...) {
+    CString strFormat = LoadResourceText(nID);
+    CString strText;
+    va_list args;
+    va_start(args, nID);
+    FormatTextV(strText, strFormat, args);
+    va_end(args);
+    pPage->m_strConditions += "- ";
+    pPage->m_strConditions += strText;
+    pPage->m_strConditions += "\r\n";
 }
 
 BOOL CConditionsPage::OnInitDialog() {
@@ -70,12 +100,30 @@ BOOL CConditionsPage::OnInitDialog() {
     return TRUE;
 }
 
+void CConditionsPage::OnOK() {
+    // Nothing was installed: the status report must not call that a success.
+    if (m_nNextPage == PAGE_NOTCOMPLETE)
+        GetSetupApp()->m_bSuccess = FALSE;
+    CWizardPage::OnOK();
+}
+
 void CConditionsPage::DoDataExchange(CDataExchange* pDX) {
     CWizardPage::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_CONDITIONS, m_strConditions);
 }
 
-CCopyPage::CCopyPage() : CWizardPage(IDD_COPY, IDD_REGISTER), m_bCancelRequested(FALSE) {
+// ---- The copying page ---------------------------------------------------------------------
+
+// The copying page while its step runs.
+static CCopyPage* s_pProgressReceiver = NULL;
+
+CCopyPage* GetProgressReceiver() {
+    return s_pProgressReceiver;
+}
+
+CCopyPage::CCopyPage()
+    : CWizardPage(IDD_COPY, IDD_REGISTER), m_bCancelRequested(FALSE), m_wndGauge(0, 99, 0),
+      m_pCurrentMember(NULL) {
     m_nButtonBarId = 0;
 }
 
@@ -83,23 +131,129 @@ void CCopyPage::PositionPage() {
     PlaceWindow(this, 1, 2, 3, 4, NULL);
 }
 
+BOOL CCopyPage::OnInitDialog() {
+    CWizardPage::OnInitDialog();
+    // The template's placeholder 1010 gives the gauge its place.
+    const RECT rectEmpty = {0, 0, 0, 0};
+    m_wndGauge.CreateInPlace(WS_CHILD | WS_VISIBLE | WS_BORDER, rectEmpty, this, IDC_GAUGE);
+    return TRUE;
+}
+
 int CCopyPage::RunStep() {
-    // The install sequence joins here; until then the page waits (or, in a batch run,
-    // proceeds).
-    return 0;
+    return InstallFiles();
 }
 
 void CCopyPage::OnCancel() {
     m_bCancelRequested = TRUE;
 }
 
+int CCopyPage::InstallFiles() {
+    CSetupApp* pApp = GetSetupApp();
+
+    // The gauge's range: the bytes of the selected groups' items.
+    DWORD dwTotal = 0;
+    for (POSITION pos = pApp->m_pInstallItems->GetHeadPosition(); pos != NULL;) {
+        const CInstallItem* pItem =
+            static_cast<const CInstallItem*>(pApp->m_pInstallItems->GetNext(pos));
+        if (pItem->m_pGroup != NULL && pItem->m_pGroup->m_bSelected)
+            dwTotal += static_cast<DWORD>(pItem->m_nSize);
+    }
+    m_wndGauge.m_nMin = 1;
+    m_wndGauge.m_nMax = dwTotal;
+    m_wndGauge.m_nPos = 0;
+    s_pProgressReceiver = this;
+    SetBillboardRange(dwTotal);
+
+    POSITION pos = pApp->m_pInstallItems->GetHeadPosition();
+    while (pos != NULL) {
+        CInstallItem* pItem = static_cast<CInstallItem*>(pApp->m_pInstallItems->GetNext(pos));
+        if (pItem->m_pGroup != NULL && pItem->m_pGroup->m_bSelected)
+            CopyItem(pItem);
+        // A failed or cancelled copy ends the run here: the billboard stays, no ASPI step
+        // runs and no record is written.
+        if (!pApp->m_bSuccess) {
+            s_pProgressReceiver = NULL;
+            return PAGE_NOTCOMPLETE;
+        }
+    }
+
+    // From here on each step tells the user of its own failures and the next one runs.
+    InstallAspiDriver();
+    InstallUninstallPrograms();
+    RenameOnFixedDrives(ASPI_DLL_NAME, ASPI_SAVED_DLL_NAME);
+    InstallAspiDll();
+    CloseBillboard();
+    pApp->SaveInstallRecord();
+
+    s_pProgressReceiver = NULL;
+    return m_nNextPage;
+}
+
+void CCopyPage::CopyItem(CInstallItem* pItem) {
+    SetDlgItemText(IDC_ITEMNAME, pItem->m_strName);
+    UpdateWindow();
+}
+
+void CCopyPage::OnProgress() {
+    if (m_pCurrentMember == NULL)
+        return;
+    const DWORD dwWritten = static_cast<DWORD>(m_pCurrentMember->m_nWriteCount);
+    CInstallItem* pItem = m_pCurrentMember->m_pItem;
+
+    PumpMessages();
+    if (m_bCancelRequested) {
+        if (ConfirmCancel()) {
+            if (pItem != NULL)
+                pItem->Abort();
+            GetSetupApp()->m_bSuccess = FALSE;
+            m_nNextPage = PAGE_NOTCOMPLETE;
+            return;
+        }
+        m_bCancelRequested = FALSE;
+    }
+    // The page may have been left meanwhile (the main window closed and confirmed).
+    if (m_pCurrentMember == NULL)
+        return;
+
+    m_wndGauge.SetPos(dwWritten, TRUE);
+    const DWORD dwSize = m_pCurrentMember->m_header.dwUnpackedSize;
+    DWORD dwPercent = dwSize != 0 ? dwWritten * 100 / dwSize : 100;
+    if (dwPercent > 100)
+        dwPercent = 100;
+    CString strProgress;
+    FormatText(strProgress, "%s (%d%%)", (LPCTSTR)m_pCurrentMember->m_target.GetPath(),
+               static_cast<int>(dwPercent));
+    SetDlgItemText(IDC_ITEMPROGRESS, strProgress);
+    UpdateBillboard(dwWritten);
+}
+
+void CCopyPage::SetCurrentMember(CInstallMember* pMember) {
+    m_pCurrentMember = pMember;
+}
+
+void CCopyPage::OnInstallCancelled() {
+    m_nNextPage = PAGE_NOTCOMPLETE;
+}
+
+// ---- Registering and the last pages --------------------------------------------------------
+
 CRegisterPage::CRegisterPage() : CWizardPage(IDD_REGISTER, IDD_COMPLETE) {
     m_nButtonBarId = 0;
 }
 
 int CRegisterPage::RunStep() {
-    // Registration and the choice of the final page join here with the install sequence.
-    return 0;
+    return RegisterComponents();
+}
+
+int CRegisterPage::RegisterComponents() {
+    CSetupApp* pApp = GetSetupApp();
+    if (!pApp->m_bSuccess)
+        m_nNextPage = PAGE_NOTCOMPLETE;
+    else if (pApp->m_bRestartNeeded)
+        m_nNextPage = IDD_RESTART;
+    else
+        m_nNextPage = IDD_COMPLETE;
+    return m_nNextPage;
 }
 
 CCompletePage::CCompletePage() : CWizardPage(IDD_COMPLETE, PAGE_END) {
@@ -110,14 +264,35 @@ CNotCompletePage::CNotCompletePage() : CWizardPage(IDD_NOTCOMPLETE, PAGE_END) {
     m_nButtonBarId = 0;
 }
 
-// Restart (1035) needs ExitWindowsEx, which the system interface does not offer yet;
-// until it does, the button has no handler.
 BEGIN_MESSAGE_MAP(CRestartPage, CWizardPage)
+ON_BN_CLICKED(IDC_RESTART, OnRestart)
 ON_BN_CLICKED(IDC_DONTRESTART, OnDontRestart)
 END_MESSAGE_MAP()
 
 CRestartPage::CRestartPage() : CWizardPage(IDD_RESTART, PAGE_END) {
     m_nButtonBarId = 0;
+}
+
+// On NT the restart needs the shutdown privilege, which the user holds but which is off
+// until the process turns it on: without it ExitWindowsEx always fails. Windows 95 has no
+// privileges, and the request goes out all the same.
+static void EnableShutdownPrivilege() {
+    HANDLE hToken = NULL;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &hToken))
+        return;
+    TOKEN_PRIVILEGES privileges;
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (::LookupPrivilegeValueA(NULL, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid))
+        ::AdjustTokenPrivileges(hToken, FALSE, &privileges, 0, NULL, NULL);
+    ::CloseHandle(hToken);
+}
+
+void CRestartPage::OnRestart() {
+    EnableShutdownPrivilege();
+    // On success the system ends the program; the page stays until then.
+    if (!::ExitWindowsEx(EWX_REBOOT, 0))
+        AfxMessageBox(IDS_SHUTDOWNFAILED, MB_OK);
 }
 
 void CRestartPage::OnDontRestart() {

@@ -1,6 +1,7 @@
 #include "app/setupapp.h"
 
 #include "app/insertdisk.h"
+#include "app/pages.h"
 #include "app/switchmap.h"
 #include "app/wizard.h"
 #include "resources/resource.h"
@@ -37,6 +38,7 @@ BOOL CSetupApp::InitInstance() {
     m_pLogPath->SetFileName("myapp.log");
 
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
+    SetAspiReportSite(this);
 
     // The paths exist already, so switch D overrides their folders.
     ParseSwitches();
@@ -83,6 +85,7 @@ int CSetupApp::ExitInstance() {
 
     if (m_bUninstall && m_bSuccess)
         RunUninstallProgram();
+    SetAspiReportSite(NULL);
     return CWinApp::ExitInstance();
 }
 
@@ -226,7 +229,11 @@ CPathName CSetupApp::GetSourcePath() {
     return *m_pSourcePath;
 }
 
-void CSetupApp::OnItemProgress(CInstallItem* /*pItem*/) {}
+void CSetupApp::OnItemProgress(CInstallItem* /*pItem*/) {
+    CCopyPage* pPage = GetProgressReceiver();
+    if (pPage != NULL && m_bSuccess)
+        pPage->OnProgress();
+}
 
 LPCTSTR CSetupApp::GetMainWndTitle() const {
     return m_strTitle;
@@ -238,4 +245,19 @@ BOOL CSetupApp::IsBatchRun() const {
 
 void CSetupApp::MarkInstallFailed() {
     m_bSuccess = FALSE;
+}
+
+HWND CSetupApp::GetReportOwner() {
+    CWizardPage* pPage = GetCurrentPage();
+    if (pPage != NULL && pPage->m_hWnd != NULL)
+        return pPage->m_hWnd;
+    return m_pMainWnd != NULL ? m_pMainWnd->m_hWnd : NULL;
+}
+
+void CSetupApp::OnStepFailed(LPCSTR lpszText) {
+    LogEvent(this, "%s", lpszText);
+    // A step of the installation run that failed leaves the layer incomplete: the run
+    // goes on, and ends on the page that says so.
+    if (GetProgressReceiver() != NULL)
+        m_bSuccess = FALSE;
 }

@@ -11,12 +11,17 @@
 
 #include "afx/afxwin.h"
 #include "app/eventlog.h"
+#include "aspi/aspicomp.h"
 #include "engine/installitem.h"
 #include "engine/pathname.h"
 #include "setupinfo/setupinfo.h"
 #include "ui/mainwnd.h"
 
-class CSetupApp : public CWinApp, public CEventLogSite, public CInstallSite, public CMainWndSite {
+class CSetupApp : public CWinApp,
+                  public CEventLogSite,
+                  public CInstallSite,
+                  public CMainWndSite,
+                  public CAspiReportSite {
 public:
     CSetupApp();
     ~CSetupApp() override;
@@ -74,6 +79,11 @@ public:
     LPCTSTR GetMainWndTitle() const override;
     BOOL IsBatchRun() const override;
     void MarkInstallFailed() override;
+
+    // The ASPI steps' messages belong to the page shown; each failure goes to the event
+    // log, and one during the installation run makes its outcome a failed one.
+    HWND GetReportOwner() override;
+    void OnStepFailed(LPCSTR lpszText) override;
 };
 
 inline CSetupApp* GetSetupApp() {

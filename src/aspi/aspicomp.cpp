@@ -8,6 +8,9 @@
 #include <cstdarg>
 #include <cstring>
 
+// The site that hears of failed steps; NULL until the application registers.
+static CAspiReportSite* s_pReportSite = NULL;
+
 const char* const g_apszDrives[26] = {
     "a:", "b:", "c:", "d:", "e:", "f:", "g:", "h:", "i:", "j:", "k:", "l:", "m:",
     "n:", "o:", "p:", "q:", "r:", "s:", "t:", "u:", "v:", "w:", "x:", "y:", "z:"};
@@ -189,7 +192,14 @@ void ShowAspiMessage(LPCSTR pszFormat, ...) {
     va_start(args, pszFormat);
     ::wvsprintfA(szText, pszFormat, args);
     va_end(args);
-    ::MessageBoxA(NULL, szText, AfxGetAppName(), MB_ICONEXCLAMATION | MB_OK);
+    HWND hOwner = s_pReportSite != NULL ? s_pReportSite->GetReportOwner() : NULL;
+    ::MessageBoxA(hOwner, szText, AfxGetAppName(), MB_ICONEXCLAMATION | MB_OK);
+    if (s_pReportSite != NULL)
+        s_pReportSite->OnStepFailed(szText);
+}
+
+void SetAspiReportSite(CAspiReportSite* pSite) {
+    s_pReportSite = pSite;
 }
 
 BOOL GetFileVersionMS(LPCSTR lpszPath, LPDWORD lpdwVersionMS) {

@@ -25,9 +25,24 @@
 // The drive table: "a:" to "z:"; entry i is the drive of bit i of GetLogicalDrives.
 extern const char* const g_apszDrives[26];
 
+// Who hears of a failed ASPI step: the window that owns its message box (the page the
+// step runs on), and a record of the failure (the event log). The application object
+// registers itself with SetAspiReportSite; without a site the box has no owner and
+// nothing is recorded.
+class CAspiReportSite {
+public:
+    virtual ~CAspiReportSite() {}
+    // The owner of the step's message box; NULL for none.
+    virtual HWND GetReportOwner() = 0;
+    // Called after the box with the text it showed.
+    virtual void OnStepFailed(LPCSTR lpszText) = 0;
+};
+void SetAspiReportSite(CAspiReportSite* pSite);
+
 // Shows a message of the ASPI steps: the text formatted from pszFormat (wsprintf
 // rules), an exclamation icon, OK, and the application's title as the caption, as the
-// program's other message boxes have (none without an application object).
+// program's other message boxes have (none without an application object), owned by the
+// report site's window; then tells the site. Every caller reports a failure with it.
 void ShowAspiMessage(LPCSTR pszFormat, ...);
 
 // The most significant 32 bits of the file's fixed version (major in the high word, minor

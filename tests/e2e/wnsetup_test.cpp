@@ -1,10 +1,6 @@
 // wnsetup run as a person runs it: a process on a fresh simulated NT 4.0 machine, driven
 // by robot scripts; what it did is read back from journal.log and the machine's files.
-#include "sim/kernel/journal.h"
-#include "sim/kernel/tests/test_util.h"
-#include "sim/testing/machine_fixture.h"
-#include "sim/testing/run_program.h"
-#include "win32/win32.h"
+#include "e2e_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +10,7 @@
 namespace {
 
 using sim::testing::ProgramResult;
+using wnsetup::e2e::WnsetupTest;
 
 // A setup information file with what the reading step needs, and no groups.
 const char kValidSetupInfo[] = "[destinations]\r\n"
@@ -24,78 +21,6 @@ const char kValidSetupInfo[] = "[destinations]\r\n"
 // The same without the destinations the reading step requires.
 const char kNoDestinations[] = "[diskettes]\r\n"
                                "1=WnAspi32 Disk 1|\r\n";
-
-class WnsetupTest : public sim::testing::MachineTest {
-protected:
-    // Runs wnsetup on the machine (the test lets go of it meanwhile, as another process
-    // would) and attaches again to read the results.
-    ProgramResult Run(const std::string& switches, const std::string& script = "",
-                      const std::string& options = "") {
-        sim::Detach();
-        std::string args = "--machine '" + machine_.dir().string() + "'";
-        if (!script.empty())
-            args += " --robot '" + std::string(WNSETUP_E2E_SCRIPTS) + "/" + script + "'";
-        if (!options.empty())
-            args += " " + options;
-        // One quoted word: sim_main joins its words with spaces anyway, and the shell must
-        // leave the backslashes alone.
-        args += " -- '" + switches + "'";
-        ProgramResult result = sim::testing::RunBuiltProgram("wnsetup", args);
-        machine_.Reattach();
-        journal_ = sim::ReadJournal();
-        return result;
-    }
-
-    void WriteFile(const std::string& windowsPath, const std::string& text) {
-        sim::testing::WriteHostFile(machine_.HostPath(windowsPath), text);
-    }
-
-    // The template ids of the dialogs shown from journal event nFrom on, in order; the
-    // button bar (129) is part of its page and left out.
-    std::vector<int> Dialogs(size_t nFrom = 0) const {
-        std::vector<int> ids;
-        for (size_t i = nFrom; i < journal_.size(); i++) {
-            const sim::JournalEntry& e = journal_[i];
-            if (e.kind == "dialog" && !e.fields.empty() && e.fields[0] != "129")
-                ids.push_back(std::stoi(e.fields[0]));
-        }
-        return ids;
-    }
-    std::vector<sim::JournalEntry> Events(const std::string& kind) const {
-        std::vector<sim::JournalEntry> events;
-        for (const sim::JournalEntry& e : journal_)
-            if (e.kind == kind)
-                events.push_back(e);
-        return events;
-    }
-    // The one status report of the run: its message and success flag.
-    void ExpectStatusReport(const char* message, const char* success) const {
-        const std::vector<sim::JournalEntry> reports = Events("status-mif");
-        ASSERT_EQ(reports.size(), 1u);
-        const std::vector<std::string>& f = reports[0].fields;
-        ASSERT_GE(f.size(), 8u);
-        EXPECT_EQ(f[0], "");         // the file title of the (empty) application file name
-        EXPECT_EQ(f[1], "");         // manufacturer
-        EXPECT_EQ(f[2], "WnAspi32"); // product
-        EXPECT_EQ(f[3], "1.5");
-        EXPECT_EQ(f[4], "ENU");
-        EXPECT_EQ(f[5], "<null>"); // serial number
-        EXPECT_EQ(f[6], message);
-        EXPECT_EQ(f[7], success);
-    }
-    std::string Describe(const ProgramResult& result) const {
-        std::string text = result.output + "\njournal:\n";
-        for (const sim::JournalEntry& e : journal_) {
-            text += e.kind;
-            for (const std::string& f : e.fields)
-                text += " | " + f;
-            text += "\n";
-        }
-        return text;
-    }
-
-    std::vector<sim::JournalEntry> journal_;
-};
 
 // ---- Cancel and the final pages ---------------------------------------------------------
 
@@ -142,14 +67,6 @@ TEST_F(WnsetupTest, EscapeOnFinalPageEndsTheRun) {
 
 // ---- Whole runs --------------------------------------------------------------------------
 
-TEST_F(WnsetupTest, BatchRunProceedsToTheEnd) {
-    WriteFile("A:\\SETUP.INI", kValidSetupInfo);
-    const ProgramResult result = Run("/B");
-    ASSERT_EQ(result.status, 0) << Describe(result);
-    EXPECT_EQ(Dialogs(), (std::vector<int>{102, 114, 108, 1549, 115})) << Describe(result);
-    ExpectStatusReport("Successful installation.", "1");
-}
-
 TEST_F(WnsetupTest, MissingDestinationsEndOnNotComplete) {
     struct Case {
         const char* name;
@@ -176,7 +93,11 @@ TEST_F(WnsetupTest, MissingDestinationsEndOnNotComplete) {
 }
 
 TEST_F(WnsetupTest, SwitchesAsTheProgramTakesThem) {
-    // Only C:\SETUP has a setup information file.
+    // The layer's files on A: (the steps look for them in the current folder, A:\), but
+    // only C:\SETUP has a setup information file.
+    LayDistribution();
+    AddController();
+    RemoveFile("A:\\SETUP.INI");
     WriteFile("C:\\SETUP\\SETUP.INI", kValidSetupInfo);
     struct Case {
         const char* switches;
@@ -185,7 +106,7 @@ TEST_F(WnsetupTest, SwitchesAsTheProgramTakesThem) {
     };
     const Case cases[] = {
         // D moves the setup information file's folder.
-        {"/B /D:C:\\SETUP", "", {102, 114, 108, 1549, 115}},
+        {"/B /D:C:\\SETUP", "", {102, 114, 108, 118, 1549, 115}},
         // /DC:\SETUP is the key DC: no effect, so the missing A:\SETUP.INI is read.
         {"/B /DC:\\SETUP", "profile_error.robot", {102, 114, 1544, 116}},
         // /u is not U: an installation starts.

@@ -3,6 +3,7 @@
 #include "app/pages.h"
 #include "app_fixture.h"
 #include "resources/resource.h"
+#include "setupinfo/profile.h"
 #include "sim/robot.h"
 #include "ui/pump.h"
 
@@ -58,27 +59,41 @@ TEST_F(WizardTest, FactoryKnowsEveryPage) {
 }
 
 TEST_F(WizardTest, BackPassesOverTheReadingPageAndStepsRunOnce) {
+    // No controller-check driver on the distribution: the check says so each time it
+    // runs, finds no controller, and the conditions page waits.
+    sim::Robot robot;
+    robot.Answer(sim::RobotButton::Ok, "Could not load the VELTRA Setup driver!")
+        .Answer(sim::RobotButton::Ok, "Could not load the VELTRA Setup driver!");
+    robot.Install();
     Start();
     ASSERT_EQ(Current(), 102);
     FindPage(102)->SendMessage(WM_COMMAND, IDOK);
     EXPECT_EQ(Current(), 114);
-    PumpMessages(); // the reading step, then 1537 passed over, then 108
-    ASSERT_EQ(Current(), 108);
-    EXPECT_EQ(FindPage(108)->m_nPrevPage, 114);
+    PumpMessages(); // the reading step, then the conditions check and 1537
+    ASSERT_EQ(Current(), 1537);
+    EXPECT_EQ(FindPage(1537)->m_nPrevPage, 114);
     EXPECT_TRUE(FindPage(114)->m_bLeft);
     EXPECT_FALSE(FindPage(114)->IsWindowVisible());
 
-    // Back from 108 goes to 114's own Back target, since 114 is shown only once.
-    FindPage(108)->OnBack();
+    // Back from 1537 goes to 114's own Back target, since 114 is shown only once.
+    FindPage(1537)->OnBack();
     EXPECT_EQ(Current(), 102);
     EXPECT_TRUE(FindPage(102)->IsWindowVisible());
-    EXPECT_FALSE(FindPage(108)->IsWindowVisible());
+    EXPECT_FALSE(FindPage(1537)->IsWindowVisible());
 
-    // Next again: 114 and 1537 are passed over; 108 is shown again, not made again.
+    // Next again: 114 is passed over, the check runs again and adds its line, and 1537 is
+    // shown again, not made again: it shows the line it showed the first time.
     FindPage(102)->SendMessage(WM_COMMAND, IDOK);
     PumpMessages();
-    EXPECT_EQ(Current(), 108);
-    EXPECT_EQ(Dialogs(), (std::vector<int>{102, IDD_BUTTONBAR, 114, 108}));
+    EXPECT_EQ(Current(), 1537);
+    EXPECT_TRUE(robot.finished());
+    EXPECT_EQ(Dialogs(), (std::vector<int>{102, IDD_BUTTONBAR, 114, 1537, IDD_BUTTONBAR}));
+    const CString strLine = CString("- ") + LoadResourceText(IDS_COND_NOSCSI) + "\r\n";
+    CConditionsPage* pConditions = static_cast<CConditionsPage*>(FindPage(1537));
+    EXPECT_EQ(pConditions->m_strConditions, strLine + strLine);
+    CString strShown;
+    pConditions->GetDlgItemText(IDC_CONDITIONS, strShown);
+    EXPECT_EQ(strShown, strLine);
     EXPECT_TRUE(theApp.m_bSuccess);
 }
 

@@ -161,16 +161,21 @@ const std::vector<Dlg>& Dialogs() {
          "WnAspi32 Setup",
          Frame::Page,
          249,
-         109,
-         {0, 0, 374, 177},
+         145,
+         {0, 0, 374, 236},
          true,
          {
-             {Kind::Button, 2, "Cancel", 0, 101, 91, 50, 14, kNone},
+             // Below the text: the file being copied, the gauge's placeholder and the
+             // file's progress, then Cancel.
+             {Kind::Button, 2, "Cancel", 0, 101, 126, 50, 14, kNone},
              {Kind::Icon, -1, nullptr, 133, 11, 9, 20, 20, kNone},
              {Kind::LText, -1,
               "Setup is now copying WnAspi32 Files on your system.\n\nWARNING: Canceling setup at "
               "this point may cause the WnAspi32 dependent programs to function incorrectly.",
               0, 44, 17, 179, 69, kNone},
+             {Kind::LText, 1008, "", 0, 11, 88, 227, 8, kNone},
+             {Kind::LText, 1010, "", 0, 11, 98, 227, 12, kNone},
+             {Kind::LText, 1009, "", 0, 11, 112, 227, 8, kNone},
          }},
         {"registering",
          1549,
