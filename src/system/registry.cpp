@@ -26,7 +26,7 @@ BOOL GetAppPathKey(const CPathName& programPath, CString& strKey) {
     programPath.GetFileName(strFileName);
     if (strFileName.IsEmpty())
         return FALSE;
-    strKey = REGSTR_APP_PATHS "\\" + strFileName;
+    strKey = REGKEY_APP_PATHS "\\" + strFileName;
     return TRUE;
 }
 
@@ -35,7 +35,7 @@ BOOL GetAppPathKey(const CPathName& programPath, CString& strKey) {
 BOOL GetUninstallKey(LPCTSTR lpszKeyName, CString& strKey) {
     if (lpszKeyName == NULL || *lpszKeyName == '\0' || std::strchr(lpszKeyName, '\\') != NULL)
         return FALSE;
-    strKey = REGSTR_UNINSTALL "\\";
+    strKey = REGKEY_UNINSTALL "\\";
     strKey += lpszKeyName;
     return TRUE;
 }
@@ -217,7 +217,7 @@ void CRegistryDword::SetValue(DWORD dwValue) {
 // ---- CSharedDllCount -----------------------------------------------------------------------
 
 CSharedDllCount::CSharedDllCount(LPCTSTR lpszPath)
-    : CRegistryDword(HKEY_LOCAL_MACHINE, REGSTR_SHARED_DLLS, lpszPath, 0, TRUE, TRUE),
+    : CRegistryDword(HKEY_LOCAL_MACHINE, REGKEY_SHARED_DLLS, lpszPath, 0, TRUE, TRUE),
       m_bCounted(m_lResult == ERROR_SUCCESS) {}
 
 CSharedDllCount::~CSharedDllCount() {

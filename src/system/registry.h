@@ -28,10 +28,11 @@
 
 class CDestinationMap;
 
-#define REGSTR_CURRENT_VERSION "Software\\Microsoft\\Windows\\CurrentVersion"
-#define REGSTR_APP_PATHS REGSTR_CURRENT_VERSION "\\App Paths"
-#define REGSTR_UNINSTALL REGSTR_CURRENT_VERSION "\\Uninstall"
-#define REGSTR_SHARED_DLLS REGSTR_CURRENT_VERSION "\\SharedDLLs"
+// The keys of the entries, below HKEY_LOCAL_MACHINE.
+#define REGKEY_CURRENT_VERSION "Software\\Microsoft\\Windows\\CurrentVersion"
+#define REGKEY_APP_PATHS REGKEY_CURRENT_VERSION "\\App Paths"
+#define REGKEY_UNINSTALL REGKEY_CURRENT_VERSION "\\Uninstall"
+#define REGKEY_SHARED_DLLS REGKEY_CURRENT_VERSION "\\SharedDLLs"
 
 // One open key, and the result of the last call made through it.
 class CRegistryKey : public CObject {
