@@ -4,8 +4,10 @@
 #include "app/setupapp.h"
 #include "aspi/aspicomp.h"
 #include "aspi/conditions.h"
+#include "aspi/uninstall.h"
 #include "resources/resource.h"
 #include "setupinfo/profile.h"
+#include "system/registry.h"
 #include "ui/billboard.h"
 #include "ui/pump.h"
 
@@ -247,6 +249,8 @@ int CRegisterPage::RunStep() {
 
 int CRegisterPage::RegisterComponents() {
     CSetupApp* pApp = GetSetupApp();
+    RegisterApplication(pApp->m_pDestinations, pApp->m_strAppFileName, pApp->m_strProductName,
+                        m_hWnd);
     if (!pApp->m_bSuccess)
         m_nNextPage = PAGE_NOTCOMPLETE;
     else if (pApp->m_bRestartNeeded)
@@ -312,8 +316,16 @@ CRemovePage::CRemovePage() : CWizardPage(IDD_REMOVE, IDD_UNREGISTER) {
 }
 
 int CRemovePage::RunStep() {
-    // The removal joins here with the uninstall sequence.
-    return 0;
+    return UninstallApplication();
+}
+
+int CRemovePage::UninstallApplication() {
+    CSetupApp* pApp = GetSetupApp();
+    RemoveGroupFiles(pApp->m_pGroups, *pApp->m_pLogPath, pApp->m_pDestinations);
+    RemoveDestinationFolders(pApp->m_pDestinations);
+    RemoveAspiDriver();
+    RenameOnFixedDrives(ASPI_SAVED_DLL_NAME, ASPI_DLL_NAME);
+    return m_nNextPage;
 }
 
 CUnregisterPage::CUnregisterPage() : CWizardPage(IDD_UNREGISTER, IDD_REMOVED) {
@@ -321,8 +333,13 @@ CUnregisterPage::CUnregisterPage() : CWizardPage(IDD_UNREGISTER, IDD_REMOVED) {
 }
 
 int CUnregisterPage::RunStep() {
-    // The unregistration joins here with the uninstall sequence.
-    return 0;
+    return UnregisterComponents();
+}
+
+int CUnregisterPage::UnregisterComponents() {
+    CSetupApp* pApp = GetSetupApp();
+    UnregisterApplication(pApp->m_strAppFileName, pApp->m_strProductName);
+    return m_nNextPage;
 }
 
 CRemovedPage::CRemovedPage() : CWizardPage(IDD_REMOVED, PAGE_END) {}

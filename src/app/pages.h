@@ -118,16 +118,22 @@ public:
     BOOL ConfirmCancel() override;
 };
 
+// Removes what the installation put on the machine (UninstallApplication).
 class CRemovePage : public CWizardPage {
 public:
     CRemovePage();
     int RunStep() override;
+    // The recorded files of every group, the program items, the empty destination
+    // folders, the driver, and every saved DLL back in its place. m_nNextPage.
+    int UninstallApplication();
 };
 
+// Removes the application's registry entries (UnregisterComponents).
 class CUnregisterPage : public CWizardPage {
 public:
     CUnregisterPage();
     int RunStep() override;
+    int UnregisterComponents();
 };
 
 // The last page of a removal: its bar reads "&Finish" and has no Back.

@@ -1,11 +1,7 @@
-# The removal by hand: Next on 1545, Enter on the pages that wait; the last page's bar
-# reads "&Finish" and has no Back.
+# The removal by hand: Next on 1545; the removal pages run by themselves; the last page's
+# bar reads "&Finish" and has no Back.
 wait 1545
 click 1020
-wait 1546
-key enter
-wait 1550
-key enter
 wait 1547
 expect-text 1020 "&Finish"
 expect-enabled 1027 false
