@@ -40,6 +40,12 @@ bool IsNt() {
     return CurrentMachine().system().platformId == VER_PLATFORM_WIN32_NT;
 }
 
+// machine.ini [system] ShutdownPrivilege=0 makes the user one without the right to shut
+// the system down (as a policy can make any user on NT).
+bool UserHoldsShutdown() {
+    return CurrentMachine().config().GetOr("system", "ShutdownPrivilege", "1") != "0";
+}
+
 bool IsCurrentProcess(HANDLE h) {
     return h == reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 }
@@ -106,7 +112,7 @@ BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAllPrivileges,
     } else {
         for (DWORD i = 0; i < NewState->PrivilegeCount; i++) {
             const LUID_AND_ATTRIBUTES& p = NewState->Privileges[i];
-            if (p.Luid.LowPart != kShutdownLuid || p.Luid.HighPart != 0) {
+            if (p.Luid.LowPart != kShutdownLuid || p.Luid.HighPart != 0 || !UserHoldsShutdown()) {
                 allAssigned = false;
                 continue;
             }
