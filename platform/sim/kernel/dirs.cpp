@@ -259,9 +259,13 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     return TRUE;
 }
 
+// A file open in the process with delete sharing is deleted when its last handle closes;
+// until then its name stays and cannot be opened (ERROR_ACCESS_DENIED), as on NT.
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     if (!lpFileName)
         return Fail(ERROR_INVALID_PARAMETER);
+    if (!*lpFileName)
+        return Fail(ERROR_PATH_NOT_FOUND);
     paths::Resolved r;
     if (const DWORD e = paths::Resolve(lpFileName, r))
         return Fail(e);
@@ -269,11 +273,13 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
         return Fail(ERROR_FILE_NOT_FOUND);
     if (r.isDirectory || r.path.trailingBackslash)
         return Fail(r.isDirectory ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME);
-    if (AttributesOf(r) & FILE_ATTRIBUTE_READONLY)
+    if ((AttributesOf(r) & FILE_ATTRIBUTE_READONLY) || IsDeletePending(r.host))
         return Fail(ERROR_ACCESS_DENIED);
     if (const DWORD e =
             CheckSharing(r.host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
         return Fail(e);
+    if (MarkDeletePending(r.host))
+        return TRUE;
     const std::uint64_t size = HostSize(r.host);
     FolderMeta meta(r.hostParent);
     meta.FreezeShortNames();
@@ -369,6 +375,10 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     }
     if (r.path.trailingBackslash && !r.isDirectory) {
         ::SetLastError(ERROR_INVALID_NAME);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (IsDeletePending(r.host)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_FILE_ATTRIBUTES;
     }
     return AttributesOf(r);
