@@ -269,16 +269,14 @@ TEST(Machine, ACurrentDirectoryOnAMissingDriveIsRefused) {
     }
 }
 
-// What a second process attaching to the machine meets, run in a child process: 0 it
-// attached, 1 refused (the message on standard error), 2 some other failure.
-int AttachInChild(const fs::path& dir, bool viewOnly) {
+// What a second process meets, run in a child process: 0 `act` succeeded, 1 it was
+// refused (the message on standard error), 2 some other failure.
+template <typename Act>
+int InChild(Act act) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        AttachOptions options;
-        options.viewOnly = viewOnly;
         try {
-            Attach(dir, options);
-            ::_exit(GetFileAttributesA("C:\\WINNT") == INVALID_FILE_ATTRIBUTES ? 2 : 0);
+            ::_exit(act() ? 0 : 2);
         } catch (const MachineError& e) {
             std::fprintf(stderr, "%s\n", e.what());
             ::_exit(1);
@@ -291,13 +289,32 @@ int AttachInChild(const fs::path& dir, bool viewOnly) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int AttachInChild(const fs::path& dir, bool viewOnly) {
+    return InChild([&] {
+        AttachOptions options;
+        options.viewOnly = viewOnly;
+        Attach(dir, options);
+        return GetFileAttributesA("C:\\WINNT") != INVALID_FILE_ATTRIBUTES;
+    });
+}
+
 TEST(Machine, ASecondProgramIsRefusedWhileViewsMayRead) {
     ScopedMachine machine;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(AttachInChild(machine.dir(), false), 1) << "a program is refused";
+    CreateOptions replace;
+    replace.force = true;
+    EXPECT_EQ(InChild([&] {
+                  Detach(); // the child starts as a process of its own
+                  CreateMachine(machine.dir(), replace);
+                  return true;
+              }),
+              1)
+        << "nor is the machine made anew under it";
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("the machine is in use by another program"), std::string::npos) << said;
     EXPECT_NE(said.find("process " + std::to_string(::getpid())), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(machine.dir() / "registry.reg"));
     EXPECT_EQ(AttachInChild(machine.dir(), true), 0) << "a view reads";
     Detach();
     EXPECT_EQ(AttachInChild(machine.dir(), false), 0) << "free again once detached";
