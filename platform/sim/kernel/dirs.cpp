@@ -423,9 +423,12 @@ DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBu
         return 0;
     }
     const DWORD result = CopyOut(full, lpBuffer, nBufferLength);
+    // A DOS device name ("nul.txt" as \\.\nul) has no file part, as on NT.
+    const bool dosDevice = !std::string_view(lpFileName).starts_with("\\\\") &&
+                           !paths::DosDeviceName(lpFileName).empty();
     if (result < nBufferLength && lpFilePart) {
         const auto slash = full.rfind('\\');
-        *lpFilePart = (slash == std::string::npos || slash + 1 == full.size())
+        *lpFilePart = (dosDevice || slash == std::string::npos || slash + 1 == full.size())
                           ? nullptr
                           : lpBuffer + slash + 1;
     }

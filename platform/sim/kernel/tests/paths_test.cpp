@@ -34,14 +34,15 @@ const FullCase kFullCases[] = {
     /* 13 */ {"C:\\", "C:\\", nullptr},
     /* 14 */ {".", "C:\\WINNT\\system32", "system32"},
     /* 15 */ {"\\\\.\\VelPciCheck", "\\\\.\\VelPciCheck", "VelPciCheck"},
-    // DOS device names, in any folder and with any extension, are the devices.
-    /* 16 */ {"NUL", "\\\\.\\NUL", "NUL"},
-    /* 17 */ {"C:\\TEMP\\nul.txt", "\\\\.\\nul", "nul"},
-    /* 18 */ {"C:\\no\\such\\folder\\Com1.log.old", "\\\\.\\Com1", "Com1"},
-    /* 19 */ {"lpt9", "\\\\.\\lpt9", "lpt9"},
-    /* 20 */ {"con  ", "\\\\.\\con", "con"},
-    /* 21 */ {"C:aux:", "\\\\.\\aux", "aux"},
-    /* 22 */ {"C:\\A\\prn", "\\\\.\\prn", "prn"},
+    // DOS device names, in any folder and with any extension, are the devices, which have
+    // no file part.
+    /* 16 */ {"NUL", "\\\\.\\NUL", nullptr},
+    /* 17 */ {"C:\\TEMP\\nul.txt", "\\\\.\\nul", nullptr},
+    /* 18 */ {"C:\\no\\such\\folder\\Com1.log.old", "\\\\.\\Com1", nullptr},
+    /* 19 */ {"lpt9", "\\\\.\\lpt9", nullptr},
+    /* 20 */ {"con  ", "\\\\.\\con", nullptr},
+    /* 21 */ {"C:aux:", "\\\\.\\aux", nullptr},
+    /* 22 */ {"C:\\A\\prn", "\\\\.\\prn", nullptr},
     // Names that only look like one are files.
     /* 23 */ {"C:\\A\\null", "C:\\A\\null", "null"},
     /* 24 */ {"C:\\A\\COM0", "C:\\A\\COM0", "COM0"},
