@@ -575,7 +575,9 @@ Store& Attached() {
             // the file is never written while it cannot be read.
             if (!s.damaged)
                 std::fprintf(stderr,
-                             "simulated machine: %s; the registry is not written until then\n",
+                             "simulated machine: %s (changed while the program ran: it goes on "
+                             "with the registry read before, which is not written until the "
+                             "file reads again)\n",
                              e.what());
             if (s.dir != dir)
                 s.store = Store();
