@@ -164,7 +164,10 @@ int CommandShow(const std::vector<std::string>& args) {
     if (args.size() > 2)
         return Usage("show takes a folder and one view");
     try {
-        sim::Attach(args[0]);
+        // A view only reads, so it may look at a machine while a program runs on it.
+        sim::AttachOptions view;
+        view.viewOnly = true;
+        sim::Attach(args[0], view);
     } catch (const sim::MachineError& e) {
         std::cerr << "ntsim: " << e.what() << "\n";
         return 1;

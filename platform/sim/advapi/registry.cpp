@@ -176,6 +176,39 @@ static LONG FindSubKey(HKEY hKey, LPCSTR lpSubKey, Key*& key, KeyPath& path) {
     return ERROR_SUCCESS;
 }
 
+namespace {
+
+// Whether a value of the type holds text, which NT's ANSI calls convert and terminate.
+bool IsStringType(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// Copies a value's data out as NT's ANSI calls do. A NULL lpData with lpcbData asks for
+// the size; a buffer too small gives ERROR_MORE_DATA with the size needed and leaves the
+// buffer alone. Sizes are those of the data as set (REG_SZ set with its zero counts the
+// zero). Text set without its terminating zero is given back terminated when the buffer
+// has room for the zero, as NT does, the size still that of the data; without room it is
+// given as it is, and nothing past the data is written.
+LONG CopyData(const registry::Value& v, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    const auto size = static_cast<DWORD>(v.data.size());
+    if (lpType)
+        *lpType = v.type;
+    if (lpData && *lpcbData < size) {
+        *lpcbData = size;
+        return ERROR_MORE_DATA;
+    }
+    if (lpData && size)
+        std::memcpy(lpData, v.data.data(), size);
+    if (lpData && IsStringType(v.type) && (v.data.empty() || v.data.back() != 0) &&
+        *lpcbData > size)
+        lpData[size] = 0;
+    if (lpcbData)
+        *lpcbData = size;
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
 } // namespace sim
 
 using namespace sim;
@@ -284,9 +317,9 @@ LONG WINAPI RegCloseKey(HKEY hKey) {
     return ERROR_SUCCESS;
 }
 
-// A NULL lpData with lpcbData asks for the size; a buffer too small gives ERROR_MORE_DATA
-// with the size needed and leaves the buffer alone. Sizes are those of the data as set
-// (REG_SZ set with its zero counts the zero).
+// A missing value leaves the type alone (NT writes an unspecified value there, which no
+// caller can use) and sets a size asked for without a buffer to 0, as NT does; with a
+// buffer the size is left as it was. See CopyData for how the data is given.
 LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                              LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved || (lpData && !lpcbData))
@@ -295,20 +328,12 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
     if (const LONG e = KeyFor(hKey, KEY_QUERY_VALUE, key))
         return e;
     const registry::Value* v = key->FindValue(lpValueName ? lpValueName : "");
-    if (!v)
+    if (!v) {
+        if (!lpData && lpcbData)
+            *lpcbData = 0;
         return ERROR_FILE_NOT_FOUND;
-    const auto size = static_cast<DWORD>(v->data.size());
-    if (lpType)
-        *lpType = v->type;
-    if (lpData && *lpcbData < size) {
-        *lpcbData = size;
-        return ERROR_MORE_DATA;
     }
-    if (lpData && size)
-        std::memcpy(lpData, v->data.data(), size);
-    if (lpcbData)
-        *lpcbData = size;
-    return ERROR_SUCCESS;
+    return CopyData(*v, lpType, lpData, lpcbData);
 }
 
 // The data is kept as given, of any type and size (a REG_SZ without its zero stays
@@ -373,8 +398,11 @@ LONG WINAPI RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
 }
 
 // Values come in the order they were set. A name that does not fit gives ERROR_MORE_DATA
-// with nothing filled in; data that does not fit gives ERROR_MORE_DATA with the name,
-// type and the size needed filled in and the data buffer left alone.
+// with the name's size left as it was and the name and data buffers untouched, but the
+// type and the data's size filled in, as NT 4.0 does (later systems may fill in a cut
+// name). Data that does not fit gives ERROR_MORE_DATA with the name, type and the size
+// needed filled in and the data buffer left alone. The data is given as by
+// RegQueryValueExA (text set without its zero is terminated when there is room).
 LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                           LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData))
@@ -385,22 +413,16 @@ LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD l
     if (dwIndex >= key->values.size())
         return ERROR_NO_MORE_ITEMS;
     const registry::Value& v = key->values[dwIndex];
-    if (*lpcchValueName <= v.name.size())
-        return ERROR_MORE_DATA;
-    std::memcpy(lpValueName, v.name.c_str(), v.name.size() + 1);
-    *lpcchValueName = static_cast<DWORD>(v.name.size());
-    if (lpType)
-        *lpType = v.type;
-    const auto size = static_cast<DWORD>(v.data.size());
-    if (lpData && *lpcbData < size) {
-        *lpcbData = size;
+    if (*lpcchValueName <= v.name.size()) {
+        if (lpType)
+            *lpType = v.type;
+        if (lpcbData)
+            *lpcbData = static_cast<DWORD>(v.data.size());
         return ERROR_MORE_DATA;
     }
-    if (lpData && size)
-        std::memcpy(lpData, v.data.data(), size);
-    if (lpcbData)
-        *lpcbData = size;
-    return ERROR_SUCCESS;
+    std::memcpy(lpValueName, v.name.c_str(), v.name.size() + 1);
+    *lpcchValueName = static_cast<DWORD>(v.name.size());
+    return CopyData(v, lpType, lpData, lpcbData);
 }
 
 // Lengths of names are in characters without the zero, of data in bytes. The simulated

@@ -259,9 +259,13 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     return TRUE;
 }
 
+// A file open in the process with delete sharing is deleted when its last handle closes;
+// until then its name stays and cannot be opened (ERROR_ACCESS_DENIED), as on NT.
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     if (!lpFileName)
         return Fail(ERROR_INVALID_PARAMETER);
+    if (!*lpFileName)
+        return Fail(ERROR_PATH_NOT_FOUND);
     paths::Resolved r;
     if (const DWORD e = paths::Resolve(lpFileName, r))
         return Fail(e);
@@ -269,11 +273,13 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
         return Fail(ERROR_FILE_NOT_FOUND);
     if (r.isDirectory || r.path.trailingBackslash)
         return Fail(r.isDirectory ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME);
-    if (AttributesOf(r) & FILE_ATTRIBUTE_READONLY)
+    if ((AttributesOf(r) & FILE_ATTRIBUTE_READONLY) || IsDeletePending(r.host))
         return Fail(ERROR_ACCESS_DENIED);
     if (const DWORD e =
             CheckSharing(r.host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
         return Fail(e);
+    if (MarkDeletePending(r.host))
+        return TRUE;
     const std::uint64_t size = HostSize(r.host);
     FolderMeta meta(r.hostParent);
     meta.FreezeShortNames();
@@ -371,6 +377,10 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
         ::SetLastError(ERROR_INVALID_NAME);
         return INVALID_FILE_ATTRIBUTES;
     }
+    if (IsDeletePending(r.host)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_FILE_ATTRIBUTES;
+    }
     return AttributesOf(r);
 }
 
@@ -413,9 +423,12 @@ DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBu
         return 0;
     }
     const DWORD result = CopyOut(full, lpBuffer, nBufferLength);
+    // A DOS device name ("nul.txt" as \\.\nul) has no file part, as on NT.
+    const bool dosDevice = !std::string_view(lpFileName).starts_with("\\\\") &&
+                           !paths::DosDeviceName(lpFileName).empty();
     if (result < nBufferLength && lpFilePart) {
         const auto slash = full.rfind('\\');
-        *lpFilePart = (slash == std::string::npos || slash + 1 == full.size())
+        *lpFilePart = (dosDevice || slash == std::string::npos || slash + 1 == full.size())
                           ? nullptr
                           : lpBuffer + slash + 1;
     }

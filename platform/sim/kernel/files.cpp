@@ -52,6 +52,9 @@ struct OpenRecord {
 struct FileNode {
     std::vector<const OpenRecord*> opens;
     std::uint64_t size = 0;
+    // Deleted while open: the name stays until the last handle closes, and cannot be
+    // opened meanwhile, as on NT.
+    bool deletePending = false;
 };
 
 std::map<FileId, FileNode>& Nodes() {
@@ -100,17 +103,25 @@ public:
         ::close(fd_);
         auto& nodes = Nodes();
         auto it = nodes.find(id_);
+        bool deletePending = false;
         if (it != nodes.end()) {
             std::erase(it->second.opens, &record_);
-            if (it->second.opens.empty())
+            if (it->second.opens.empty()) {
+                deletePending = it->second.deletePending;
                 nodes.erase(it);
+            }
         }
-        if (written_)
+        if (isDevice_)
+            return;
+        if (written_ && !deletePending)
             MarkArchive();
-        if (flags_ & FILE_FLAG_DELETE_ON_CLOSE)
+        if ((flags_ & FILE_FLAG_DELETE_ON_CLOSE) || deletePending)
             DeleteNow();
         CurrentMachine().SaveDrives();
     }
+
+    // The null device: a host device, on no drive, that keeps nothing.
+    void MarkDevice() { isDevice_ = true; }
 
     DWORD access() const { return record_.access; }
     DWORD share() const { return record_.share; }
@@ -161,8 +172,29 @@ private:
     bool isDirectory_;
     std::shared_ptr<std::uint64_t> pointer_;
     bool written_ = false;
+    bool isDevice_ = false;
     OpenRecord record_{};
 };
+
+HANDLE OpenNullDevice(DWORD access, DWORD share, DWORD flags) {
+    const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        ::SetLastError(ERROR_GEN_FAILURE);
+        return INVALID_HANDLE_VALUE;
+    }
+    paths::Resolved where;
+    where.host = "/dev/null";
+    where.hostParent = "/dev";
+    where.hostName = "null";
+    struct stat st;
+    ::fstat(fd, &st);
+    auto object = std::make_unique<FileObject>(
+        fd, where, access, share, flags & ~FILE_FLAG_DELETE_ON_CLOSE, FileId{st.st_dev, st.st_ino});
+    object->MarkDevice();
+    HANDLE h = InsertHandle(std::move(object));
+    ::SetLastError(NO_ERROR);
+    return h;
+}
 
 FileObject* FileOf(HANDLE h) {
     auto* f = LookupHandleAs<FileObject>(h);
@@ -263,6 +295,25 @@ DWORD CheckSharing(const fs::path& host, DWORD access, DWORD share) {
     return 0;
 }
 
+bool IsDeletePending(const fs::path& host) {
+    FileId id;
+    if (!IdOf(host, id))
+        return false;
+    const auto it = Nodes().find(id);
+    return it != Nodes().end() && it->second.deletePending;
+}
+
+bool MarkDeletePending(const fs::path& host) {
+    FileId id;
+    if (!IdOf(host, id))
+        return false;
+    const auto it = Nodes().find(id);
+    if (it == Nodes().end() || it->second.opens.empty())
+        return false;
+    it->second.deletePending = true;
+    return true;
+}
+
 void FlushOpenFileState() {
     CurrentMachine().SaveDrives();
 }
@@ -276,9 +327,16 @@ extern "C" {
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                           DWORD dwFlagsAndAttributes, HANDLE) {
-    if (!lpFileName || dwCreationDisposition < CREATE_NEW ||
-        dwCreationDisposition > TRUNCATE_EXISTING)
+    // No name is no path, as NT reports it.
+    if (!lpFileName || !*lpFileName)
+        return FailHandle(ERROR_PATH_NOT_FOUND);
+    if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
         return FailHandle(ERROR_INVALID_PARAMETER);
+    // NUL in any folder and with any extension, and \\.\NUL, is the null device: writes
+    // vanish, reads end at once. The other DOS devices are not on the machine.
+    if (std::string full; paths::GetFull(lpFileName, full) == 0 && full.starts_with("\\\\.\\") &&
+                          charset::EqualNoCase(full.substr(4), "NUL"))
+        return OpenNullDevice(MapGenericAccess(dwDesiredAccess), dwShareMode, dwFlagsAndAttributes);
     // "\\.\NAME" names a device of a loaded driver, not a file.
     if (std::string_view(lpFileName).starts_with("\\\\.\\"))
         return devices::OpenDevice(lpFileName + 4, dwDesiredAccess, dwShareMode,
@@ -293,7 +351,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         return FailHandle(e);
     if (!where.parentExists)
         return FailHandle(ERROR_PATH_NOT_FOUND);
-    if (where.path.trailingBackslash && !where.isDirectory)
+    if (where.path.trailingBackslash && where.exists && !where.isDirectory)
         return FailHandle(ERROR_INVALID_NAME);
 
     const DWORD requested = dwFlagsAndAttributes & kAttributeBits;
@@ -301,6 +359,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     DWORD lastError = NO_ERROR;
 
     if (where.exists) {
+        if (dwCreationDisposition == CREATE_NEW)
+            return FailHandle(ERROR_FILE_EXISTS);
+        if (IsDeletePending(where.host))
+            return FailHandle(ERROR_ACCESS_DENIED);
         if (where.isDirectory) {
             // A folder opens only for its attributes and times, and only when asked for
             // with backup semantics.
@@ -308,8 +370,6 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
                 (dwCreationDisposition != OPEN_EXISTING && dwCreationDisposition != OPEN_ALWAYS))
                 return FailHandle(ERROR_ACCESS_DENIED);
         }
-        if (dwCreationDisposition == CREATE_NEW)
-            return FailHandle(ERROR_FILE_EXISTS);
         FolderMeta meta(where.hostParent);
         const DWORD attrs = EffectiveAttributes(meta.Find(where.hostName), where.isDirectory);
         const bool truncates =
@@ -348,10 +408,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         if (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS)
             lastError = ERROR_ALREADY_EXISTS;
     } else {
-        if (dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING)
+        // A name written with a trailing backslash names a folder, and no such one is there.
+        if (dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING ||
+            where.path.trailingBackslash)
             return FailHandle(ERROR_FILE_NOT_FOUND);
-        if (where.path.trailingBackslash)
-            return FailHandle(ERROR_INVALID_NAME);
         FolderMeta meta(where.hostParent);
         meta.FreezeShortNames();
         fd = ::open(where.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -24,6 +24,14 @@ bool SharingConflicts(DWORD access, DWORD share, DWORD otherAccess, DWORD otherS
 // handle open in this process or with a program holding it ([locks]); else 0.
 DWORD CheckSharing(const std::filesystem::path& host, DWORD access, DWORD share);
 
+// Whether `host` was deleted while open in this process and waits for its last handle
+// to close (opens and attribute reads meanwhile fail with ERROR_ACCESS_DENIED).
+bool IsDeletePending(const std::filesystem::path& host);
+
+// Deletes `host` when its last handle closes, when it is open in this process; false,
+// changing nothing, when it is not open.
+bool MarkDeletePending(const std::filesystem::path& host);
+
 // Writes back what open files changed (free space, the archive attribute).
 void FlushOpenFileState();
 

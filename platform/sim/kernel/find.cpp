@@ -174,8 +174,18 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     if (d) {
         r.path = std::move(parsed);
     } else {
-        if (const DWORD e = paths::Resolve(lpFileName, r, paths::Wildcards::AllowInLast))
+        if (const DWORD e = paths::Resolve(lpFileName, r, paths::Wildcards::AllowInLast)) {
+            // A search in a file ("file.txt\*") is one in something that is no folder.
+            if (e == ERROR_PATH_NOT_FOUND && parsed.form == paths::Form::Drive) {
+                std::string folder = parsed.full.substr(0, parsed.full.rfind('\\'));
+                if (folder.size() == 2)
+                    folder += '\\';
+                paths::Resolved f;
+                if (paths::Resolve(folder, f) == 0 && f.exists && !f.isDirectory)
+                    return FailFind(ERROR_DIRECTORY);
+            }
             return FailFind(e);
+        }
         if (!r.parentExists)
             return FailFind(ERROR_PATH_NOT_FOUND);
         if (!wild && !r.exists)

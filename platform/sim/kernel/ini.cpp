@@ -24,7 +24,9 @@ IniFile IniFile::Parse(const std::string& text) {
     std::istringstream in(text);
     std::string raw;
     Section* current = nullptr;
+    int number = 0;
     while (std::getline(in, raw)) {
+        ++number;
         if (!raw.empty() && raw.back() == '\r')
             raw.pop_back();
         const std::string line = Trim(raw);
@@ -49,7 +51,7 @@ IniFile IniFile::Parse(const std::string& text) {
             target.push_back({"", "", raw});
             continue;
         }
-        target.push_back({Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), ""});
+        target.push_back({Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), "", number});
     }
     return ini;
 }
@@ -137,6 +139,7 @@ void IniFile::Set(const std::string& section, const std::string& key, const std:
     for (Line& l : s->lines) {
         if (!l.key.empty() && charset::EqualNoCase(l.key, key)) {
             l.value = value;
+            l.number = 0;
             return;
         }
     }
@@ -189,6 +192,14 @@ IniFile::Entries(const std::string& section) const {
             if (!l.key.empty())
                 out.emplace_back(l.key, l.value);
     return out;
+}
+
+int IniFile::LineOf(const std::string& section, const std::string& key) const {
+    if (const Section* s = FindSection(section))
+        for (const Line& l : s->lines)
+            if (!l.key.empty() && charset::EqualNoCase(l.key, key))
+                return l.number;
+    return 0;
 }
 
 void IniFile::AddComment(const std::string& section, const std::string& comment) {

@@ -39,11 +39,16 @@ public:
     // Adds a comment line at the end of a section (created when missing).
     void AddComment(const std::string& section, const std::string& comment);
 
+    // The line of the file (from 1) that gave `key` of `section` its value when the file
+    // was read; 0 when it was not read from a file or was set since.
+    int LineOf(const std::string& section, const std::string& key) const;
+
 private:
     struct Line {
         std::string key; // empty for comments and blank lines
         std::string value;
         std::string raw; // the text of a comment or blank line
+        int number = 0;  // its line in the file read, from 1
     };
     struct Section {
         std::string name;

@@ -6,24 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <sstream>
 
 namespace sim {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::uint64_t ParseNumber(const std::string& text, const std::string& what) {
-    try {
-        std::size_t used = 0;
-        const unsigned long long v = std::stoull(text, &used, 0);
-        if (used != text.size())
-            throw std::invalid_argument(text);
-        return v;
-    } catch (const std::exception&) {
-        throw MachineError("machine.ini: " + what + " is not a number: \"" + text + "\"");
-    }
-}
 
 UINT ParseDriveType(const std::string& text) {
     const std::string t = charset::ToLower(text);
@@ -37,7 +26,7 @@ UINT ParseDriveType(const std::string& text) {
         return DRIVE_REMOTE;
     if (t == "ramdisk")
         return DRIVE_RAMDISK;
-    throw MachineError("machine.ini: unknown drive type \"" + text + "\"");
+    return 0;
 }
 
 std::vector<std::string> SplitFields(const std::string& text) {
@@ -52,16 +41,36 @@ std::vector<std::string> SplitFields(const std::string& text) {
     return fields;
 }
 
+// A whole number in decimal, or hexadecimal after 0x; nullopt for anything else.
+std::optional<std::uint64_t> ParseNumber(const std::string& text) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
+        return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const unsigned long long v = std::stoull(text, &used, 0);
+        if (used != text.size())
+            return std::nullopt;
+        return v;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 // "YYYY-MM-DD HH:MM:SS" in UTC to seconds since 1970.
-std::int64_t ParseUtc(const std::string& text) {
+std::optional<std::int64_t> ParseUtc(const std::string& text) {
     std::tm tm{};
     if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
                     &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 6)
-        throw MachineError("machine.ini: FixedTime must read YYYY-MM-DD HH:MM:SS, not \"" + text +
-                           "\"");
+        return std::nullopt;
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
     return static_cast<std::int64_t>(timegm(&tm));
+}
+
+// The colour depths NT's display drivers offer.
+bool IsDisplayDepth(std::uint64_t bits) {
+    return bits == 1 || bits == 4 || bits == 8 || bits == 15 || bits == 16 || bits == 24 ||
+           bits == 32;
 }
 
 } // namespace
@@ -76,6 +85,7 @@ Machine::Machine(const fs::path& dir) : dir_(dir) {
     if (!config_.Load(ini))
         throw MachineError(ini.string() + ": cannot be read");
     LoadSystem();
+    LoadDisplay();
     LoadDrives();
     for (const auto& [path, holder] : config_.Entries("locks"))
         locks_.push_back(path);
@@ -84,12 +94,36 @@ Machine::Machine(const fs::path& dir) : dir_(dir) {
     attachedAt = std::chrono::steady_clock::now();
 }
 
+// Names the file, the line and the entry that cannot be used, so that a person can mend
+// it; the machine is not attached.
+void Machine::Refuse(const std::string& section, const std::string& key,
+                     const std::string& why) const {
+    std::string where = (dir_ / "machine.ini").string();
+    if (const int line = config_.LineOf(section, key))
+        where += ", line " + std::to_string(line);
+    const std::string value = config_.GetOr(section, key, "");
+    throw MachineError(where + ": [" + section + "] " + key + "=" + value + ": " + why);
+}
+
+std::uint64_t Machine::Number(const std::string& section, const std::string& key,
+                              const std::string& text) const {
+    const auto v = ParseNumber(text);
+    if (!v)
+        Refuse(section, key, "\"" + text + "\" is not a whole number");
+    return *v;
+}
+
 void Machine::LoadSystem() {
     if (!config_.HasSection("system"))
-        throw MachineError("machine.ini: no [system] section");
+        throw MachineError((dir_ / "machine.ini").string() + ": no [system] section");
     auto num = [this](const char* key, DWORD fallback) -> DWORD {
         const auto v = config_.Get("system", key);
-        return v ? static_cast<DWORD>(ParseNumber(*v, key)) : fallback;
+        if (!v)
+            return fallback;
+        const std::uint64_t n = Number("system", key, *v);
+        if (n > 0xFFFFFFFFu)
+            Refuse("system", key, "too large");
+        return static_cast<DWORD>(n);
     };
     auto text = [this](const char* key, const std::string& fallback) {
         return config_.GetOr("system", key, fallback);
@@ -107,38 +141,77 @@ void Machine::LoadSystem() {
     system_.modulePath = text("ModulePath", "C:\\SETUP.EXE");
     const std::string bias = text("TimeZoneBias", "0");
     try {
-        system_.timeZoneBias = std::stoi(bias);
+        std::size_t used = 0;
+        system_.timeZoneBias = std::stoi(bias, &used);
+        if (used != bias.size())
+            throw std::invalid_argument(bias);
     } catch (const std::exception&) {
-        throw MachineError("machine.ini: TimeZoneBias is not a number: \"" + bias + "\"");
+        Refuse("system", "TimeZoneBias", "\"" + bias + "\" is not a number of minutes");
     }
-    if (const auto fixed = config_.Get("system", "FixedTime"); fixed && !fixed->empty())
+    if (const auto fixed = config_.Get("system", "FixedTime"); fixed && !fixed->empty()) {
         system_.fixedTime = ParseUtc(*fixed);
+        if (!system_.fixedTime)
+            Refuse("system", "FixedTime", "must read YYYY-MM-DD HH:MM:SS");
+    }
+}
+
+// The screen: the drawing module and the window system read [display] as they need it;
+// here it is only checked, so that a screen that cannot be drawn refuses the machine
+// instead of giving a program a display no one can use.
+void Machine::LoadDisplay() {
+    auto value = [this](const char* key) -> std::optional<std::uint64_t> {
+        const auto v = config_.Get("display", key);
+        if (!v || v->empty())
+            return std::nullopt;
+        return Number("display", key, *v);
+    };
+    const std::uint64_t width = value("Width").value_or(640);
+    const std::uint64_t height = value("Height").value_or(480);
+    const std::uint64_t bits = value("BitsPerPixel").value_or(8);
+    const auto taskbar = value("TaskbarHeight");
+    if (width < 1 || width > kMaxScreenSide)
+        Refuse("display", "Width", "a screen is 1 to 8192 pixels wide");
+    if (height < 1 || height > kMaxScreenSide)
+        Refuse("display", "Height", "a screen is 1 to 8192 pixels high");
+    if (!IsDisplayDepth(bits))
+        Refuse("display", "BitsPerPixel", "a display has 1, 4, 8, 15, 16, 24 or 32 bits per pixel");
+    // NT 4.0 and Windows 95 keep the bottom rows of the screen for the taskbar.
+    const std::uint64_t bar = taskbar ? *taskbar : (system_.majorVersion >= 4 ? 28 : 0);
+    if (bar >= height)
+        Refuse("display", taskbar ? "TaskbarHeight" : "Height",
+               "the screen must be taller than its taskbar (" + std::to_string(bar) +
+                   " rows), leaving room for windows");
 }
 
 void Machine::LoadDrives() {
     for (const auto& [key, value] : config_.Entries("drives")) {
         if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0])))
-            throw MachineError("machine.ini: [drives] key \"" + key + "\" is not a drive letter");
+            Refuse("drives", key, "\"" + key + "\" is not a drive letter");
         const std::vector<std::string> f = SplitFields(value);
         if (f.size() != 4)
-            throw MachineError("machine.ini: drive " + key +
-                               " must read type,cluster size,total bytes,free bytes");
+            Refuse("drives", key, "a drive must read type,cluster size,total bytes,free bytes");
         Drive d;
         d.letter = charset::ToUpper(key[0]);
         d.type = ParseDriveType(f[0]);
-        d.clusterSize = static_cast<std::uint32_t>(ParseNumber(f[1], "cluster size"));
-        d.totalBytes = ParseNumber(f[2], "total bytes");
-        d.freeBytes = ParseNumber(f[3], "free bytes");
-        if (d.clusterSize == 0 || d.clusterSize % 512 != 0)
-            throw MachineError("machine.ini: drive " + key +
-                               " cluster size must be a multiple of 512");
+        if (!d.type)
+            Refuse("drives", key,
+                   "unknown drive type \"" + f[0] +
+                       "\" (fixed, removable, cdrom, remote, ramdisk)");
+        const std::uint64_t cluster = Number("drives", key, f[1]);
+        d.totalBytes = Number("drives", key, f[2]);
+        d.freeBytes = Number("drives", key, f[3]);
+        if (cluster == 0 || cluster % 512 != 0 || cluster > 0x10000000u)
+            Refuse("drives", key, "the cluster size must be a multiple of 512");
+        d.clusterSize = static_cast<std::uint32_t>(cluster);
+        if (d.freeBytes > d.totalBytes)
+            Refuse("drives", key, "the free bytes are more than the drive holds");
         d.root = dir_ / "drives" / std::string(1, charset::ToLower(d.letter));
         std::error_code ec;
         fs::create_directories(d.root, ec);
         drives_[d.letter] = d;
     }
     if (drives_.empty())
-        throw MachineError("machine.ini: no drives in [drives]");
+        throw MachineError((dir_ / "machine.ini").string() + ": no drives in [drives]");
 }
 
 Drive* Machine::FindDrive(char letter) {
@@ -172,7 +245,7 @@ bool Machine::ChargeSpace(char letter, std::int64_t bytes) {
 // machine.ini is written only when a drive's line differs from what it holds: a file
 // replaced by one of the same size leaves the free space as it was.
 void Machine::SaveDrives() {
-    if (!drivesDirty_)
+    if (!drivesDirty_ || viewOnly)
         return;
     bool bChanged = false;
     for (const auto& [letter, d] : drives_) {

@@ -65,11 +65,21 @@ public:
 
     std::string currentDirectory; // full Windows path, no trailing backslash but at a root
     std::string modulePath;
+    // Attached by a view (AttachOptions::viewOnly): the machine files are not written.
+    bool viewOnly = false;
     std::chrono::steady_clock::time_point attachedAt;
+
+    // The longest side of a screen machine.ini may give.
+    static constexpr std::uint64_t kMaxScreenSide = 8192;
 
 private:
     void LoadSystem();
+    void LoadDisplay();
     void LoadDrives();
+    [[noreturn]] void Refuse(const std::string& section, const std::string& key,
+                             const std::string& why) const;
+    std::uint64_t Number(const std::string& section, const std::string& key,
+                         const std::string& text) const;
 
     std::filesystem::path dir_;
     IniFile config_;
@@ -77,6 +87,24 @@ private:
     std::map<char, Drive> drives_;
     std::vector<std::string> locks_;
     bool drivesDirty_ = false;
+};
+
+// The file in a machine folder that a process running on the machine holds locked, so
+// that a second one is refused instead of interleaving its changes with the first's. It
+// names the holder, for the message.
+inline constexpr const char* kLockFileName = "machine.lock";
+
+// Holds the machine in `dir` for this process while it lives; holds in one process are
+// counted. Throws MachineError naming the holder when another process holds it.
+class MachineHold {
+public:
+    explicit MachineHold(const std::filesystem::path& dir);
+    ~MachineHold();
+    MachineHold(const MachineHold&) = delete;
+    MachineHold& operator=(const MachineHold&) = delete;
+
+private:
+    std::filesystem::path dir_;
 };
 
 // The attached machine. A Win32 call made while none is attached is a programming error

@@ -195,6 +195,11 @@ std::vector<BootAction> Restart(const fs::path& where) {
     Detach();
     const fs::path dir = fs::absolute(where);
     { const Machine probe(dir); } // throws MachineError when `dir` is no machine
+    // The machine is held from the shutdown to the end of the start, and every file of it
+    // must read before anything changes.
+    const MachineHold hold(dir);
+    Attach(dir);
+    Detach();
     ShutDown(dir);
 
     Attach(dir);

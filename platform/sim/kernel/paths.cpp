@@ -87,6 +87,32 @@ bool HostExists(const fs::path& p, bool* isDir) {
 
 } // namespace
 
+std::string DosDeviceName(std::string_view path) {
+    // The last component of a path of the drive form, "C:" included.
+    const auto sep = path.find_last_of("\\/");
+    std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+    if (sep == std::string_view::npos && name.size() >= 2 && name[1] == ':' &&
+        std::isalpha(static_cast<unsigned char>(name[0])))
+        name.remove_prefix(2);
+    // What follows the base name: an extension, blanks, a colon.
+    const auto end = name.find_first_of(". :");
+    const std::string_view base = name.substr(0, end);
+    if (end != std::string_view::npos) {
+        const std::string_view rest = name.substr(end);
+        if (rest.front() != '.' && rest.find_first_not_of(" :") != std::string_view::npos)
+            return {};
+    }
+    const std::string upper = charset::ToUpper(base);
+    static const char* const kNames[] = {"NUL", "CON", "PRN", "AUX"};
+    for (const char* n : kNames)
+        if (upper == n)
+            return std::string(base);
+    if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+        upper[3] >= '1' && upper[3] <= '9')
+        return std::string(base);
+    return {};
+}
+
 bool IsValidName(std::string_view name, Wildcards wildcards) {
     for (char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
@@ -127,8 +153,15 @@ DWORD GetFull(std::string_view input, std::string& full) {
         full = s;
         return 0;
     }
+    const bool unc = s.size() >= 2 && s[0] == '\\' && s[1] == '\\';
+    if (!unc) {
+        if (const std::string device = DosDeviceName(s); !device.empty()) {
+            full = "\\\\.\\" + device;
+            return 0;
+        }
+    }
     // \\server\share\rest
-    if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') {
+    if (unc) {
         std::vector<std::string> head = SplitComponents(std::string_view(s).substr(2));
         std::string out = "\\\\";
         for (std::size_t i = 0; i < head.size(); ++i) {

@@ -21,7 +21,13 @@ namespace sim::paths {
 // create or see.
 inline constexpr const char* kMetaFileName = ".nt:meta";
 
-// GetFullPathName's rules against the process's current directory: '/' becomes '\',
+// The name of the DOS device a path's last component names (NUL, CON, PRN, AUX, COM1 to
+// COM9, LPT1 to LPT9: with any extension, followed by blanks or a colon, letter case
+// ignored), as written without what follows it; "" when it names none.
+std::string DosDeviceName(std::string_view path);
+
+// GetFullPathName's rules against the process's current directory: a DOS device name in
+// any folder is the device, "\\.\NAME" (the name as written, extension dropped); '/' becomes '\',
 // "." and ".." are applied, repeated separators collapse, trailing dots and spaces of a
 // component are dropped, a trailing backslash stays. Drive-relative paths ("C:x") on
 // another drive than the current one are taken from that drive's root. Returns 0 or

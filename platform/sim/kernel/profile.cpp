@@ -11,8 +11,10 @@
 //   - Section and key names ignore letter case; the first section of a name is the only
 //     one looked at, and within it the first key of a name wins.
 //   - Leading and trailing white space of a line, and around '=', is not part of the
-//     key or the value. A section name is the text between '[' and the last ']' as it
-//     stands.
+//     key or the value. A section name is the text between '[' and the last ']' without
+//     the blanks around it: "[  Name  ]" is the section Name, listed, found and written
+//     into as Name.
+//   - A line ends with CR LF, LF or a CR alone.
 //   - Lines starting with ';' are comments. A line without '=' is a key without a value:
 //     reading it gives the default, and key lists leave it out.
 //   - A value enclosed in a matching pair of double or single quotes is returned
@@ -39,8 +41,8 @@ std::string_view Trim(std::string_view s) {
     return s.substr(a, b - a + 1);
 }
 
-// One line of the file with the line end it had ("\r\n", "\n" or "" for a last line
-// without one).
+// One line of the file with the line end it had ("\r\n", "\n", "\r" or "" for a last
+// line without one).
 struct Line {
     std::string text;
     std::string end;
@@ -68,7 +70,7 @@ LineInfo Classify(const std::string& text) {
         const auto close = t.rfind(']');
         if (close != std::string_view::npos) {
             info.kind = Kind::Section;
-            info.name = t.substr(1, close - 1);
+            info.name = Trim(t.substr(1, close - 1));
             return info;
         }
         // A '[' line without ']' is no section header; it reads as a key line.
@@ -90,19 +92,17 @@ public:
     explicit Profile(std::string_view text) {
         std::size_t pos = 0;
         while (pos < text.size()) {
-            const auto nl = text.find('\n', pos);
-            if (nl == std::string_view::npos) {
+            const auto stop = text.find_first_of("\r\n", pos);
+            if (stop == std::string_view::npos) {
                 lines_.push_back({std::string(text.substr(pos)), ""});
                 break;
             }
-            std::size_t stop = nl;
-            std::string end = "\n";
-            if (stop > pos && text[stop - 1] == '\r') {
-                --stop;
-                end = "\r\n";
-            }
-            lines_.push_back({std::string(text.substr(pos, stop - pos)), end});
-            pos = nl + 1;
+            const bool crlf =
+                text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n';
+            const std::size_t endLength = crlf ? 2 : 1;
+            lines_.push_back({std::string(text.substr(pos, stop - pos)),
+                              std::string(text.substr(stop, endLength))});
+            pos = stop + endLength;
         }
     }
 
@@ -202,12 +202,10 @@ public:
         return at;
     }
 
-    // Appends a new section at the end of the file, after a blank line when the file
-    // has text.
+    // Appends a new section at the end of the file, right after its last line, as NT
+    // does (no blank line is put before it).
     void AppendSection(std::string_view section, const std::vector<std::string>& body) {
         std::vector<std::string> add;
-        if (!lines_.empty() && Classify(lines_.back().text).kind != Kind::Blank)
-            add.emplace_back();
         add.push_back("[" + std::string(section) + "]");
         add.insert(add.end(), body.begin(), body.end());
         Insert(lines_.size(), add);
@@ -451,7 +449,7 @@ DWORD WINAPI GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString,
 }
 
 // A new key goes at the end of its section (before the blank lines that close it), a new
-// section at the end of the file after a blank line; a changed value replaces its line
+// section at the end of the file right after its last line; a changed value replaces its line
 // in place. A NULL value deletes the key, a NULL key the whole section (its header down
 // to the next header). Deleting from a file that does not exist succeeds and creates
 // nothing. With all three NULL the call only flushes NT's cache and returns FALSE, as on

@@ -2,6 +2,7 @@
 
 #include "sim/kernel/charset.h"
 #include "sim/kernel/machine.h"
+#include "sim/sim.h"
 
 #include <cstdio>
 #include <fstream>
@@ -229,6 +230,24 @@ bool ParseValue(std::string_view line, Value& v) {
     return false; // "-" (a deletion) or something unknown
 }
 
+// Whether a value line holds hex data, which may go on over the next lines.
+bool IsHexValueLine(std::string_view line) {
+    std::size_t pos = 0;
+    std::string name;
+    if (line.starts_with('@'))
+        pos = 1;
+    else if (!ReadQuoted(line, pos, name))
+        return false;
+    while (pos < line.size() && line[pos] == ' ')
+        ++pos;
+    if (pos >= line.size() || line[pos] != '=')
+        return false;
+    ++pos;
+    while (pos < line.size() && line[pos] == ' ')
+        ++pos;
+    return line.substr(pos).starts_with("hex");
+}
+
 std::string_view TrimRight(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
@@ -268,6 +287,9 @@ struct AttachedState {
     FileStamp stamp;
     Store store;
     bool loaded = false;
+    // registry.reg was changed under the process into something that cannot be read: the
+    // store keeps what was read before, and nothing is written over the file.
+    bool damaged = false;
 };
 
 AttachedState& State() {
@@ -422,10 +444,13 @@ std::string Store::Text() const {
     return out;
 }
 
+// Every line must be understood: a file read in part would be written back smaller at the
+// next change, and what was not understood would be lost.
 Store Store::Parse(std::string_view text) {
     Store store;
     Key* current = nullptr;
     std::size_t pos = 0;
+    int number = 0; // of the line last read
     auto nextLine = [&](std::string_view& line) {
         if (pos >= text.size())
             return false;
@@ -433,47 +458,83 @@ Store Store::Parse(std::string_view text) {
         const auto end = nl == std::string_view::npos ? text.size() : nl;
         line = TrimRight(text.substr(pos, end - pos));
         pos = end == text.size() ? end : end + 1;
+        ++number;
         return true;
     };
+    auto refuse = [&](int line, const std::string& why) {
+        throw ParseError("line " + std::to_string(line) + ": " + why);
+    };
     std::string_view raw;
+    bool header = false;
     while (nextLine(raw)) {
+        const int first = number;
         std::string line(TrimLeft(raw));
+        if (line.find('\0') != std::string::npos)
+            refuse(first, "a zero byte: this is not REGEDIT4 text");
+        if (!header) {
+            // A byte order mark or blank lines may come before the header, nothing else.
+            if (line.starts_with("\xEF\xBB\xBF"))
+                line.erase(0, 3);
+            if (line.empty())
+                continue;
+            if (line != "REGEDIT4")
+                refuse(first, "the file does not begin with REGEDIT4");
+            header = true;
+            continue;
+        }
         // Hex data goes on over lines that end with a backslash.
-        while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
+        while (!line.empty() && line.back() == '\\' && IsHexValueLine(line)) {
             line.pop_back();
             std::string_view more;
             if (!nextLine(more))
-                break;
+                refuse(first, "the value's data goes on past the end of the file");
             line += TrimLeft(more);
         }
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[') {
-            current = nullptr;
-            const auto close = line.rfind(']');
-            if (close == std::string::npos || line.size() < 2 || line[1] == '-')
-                continue;
-            const auto path = ParseKeyPath(std::string_view(line).substr(1, close - 1));
-            if (path)
-                current = &store.Create(*path);
+            if (line.back() != ']')
+                refuse(first, "a key line without its closing ]");
+            if (line.size() > 1 && line[1] == '-')
+                refuse(first, "a key to delete: registry.reg holds keys, not changes");
+            const auto path = ParseKeyPath(std::string_view(line).substr(1, line.size() - 2));
+            if (!path)
+                refuse(first, "\"" + line +
+                                  "\" is not a key of HKEY_LOCAL_MACHINE, "
+                                  "HKEY_USERS, HKEY_CURRENT_USER or HKEY_CLASSES_ROOT");
+            current = &store.Create(*path);
             continue;
         }
+        if (!current)
+            refuse(first, "a value before the first key");
         Value v;
-        if (current && ParseValue(line, v))
-            current->SetValue(v.name, v.type, std::move(v.data));
+        if (!ParseValue(line, v))
+            refuse(first, "a value that cannot be read (a missing quote, or data that is not "
+                          "\"text\", dword: or hex:)");
+        current->SetValue(v.name, v.type, std::move(v.data));
     }
+    if (!header && !text.empty())
+        refuse(number, "the file does not begin with REGEDIT4");
     return store;
 }
 
 // ---- The attached machine ------------------------------------------------------------------
 
 Store LoadMachine(const fs::path& machineDir) {
-    std::ifstream in(RegistryFile(machineDir), std::ios::binary);
-    if (!in)
+    const fs::path file = RegistryFile(machineDir);
+    std::error_code ec;
+    if (!fs::exists(file, ec))
         return Store();
+    std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
-    ss << in.rdbuf();
-    return Store::Parse(ss.str());
+    if (!in || !(ss << in.rdbuf()) || in.bad())
+        throw MachineError(file.string() + ": cannot be read");
+    try {
+        return Store::Parse(ss.str());
+    } catch (const ParseError& e) {
+        throw MachineError(file.string() + ", " + e.what() +
+                           "; the registry is left as it is, mend or replace the file");
+    }
 }
 
 bool SaveMachine(const fs::path& machineDir, const Store& store) {
@@ -490,15 +551,41 @@ bool SaveMachine(const fs::path& machineDir, const Store& store) {
     return !ec;
 }
 
+void Reload() {
+    AttachedState& s = State();
+    const fs::path dir = CurrentMachine().dir();
+    const FileStamp stamp = StampOf(RegistryFile(dir));
+    Store store = LoadMachine(dir);
+    s.store = std::move(store);
+    s.dir = dir;
+    s.stamp = stamp;
+    s.loaded = true;
+    s.damaged = false;
+}
+
 Store& Attached() {
     AttachedState& s = State();
     const fs::path dir = CurrentMachine().dir();
     const FileStamp stamp = StampOf(RegistryFile(dir));
     if (!s.loaded || s.dir != dir || !(s.stamp == stamp)) {
-        s.store = LoadMachine(dir);
-        s.dir = dir;
-        s.stamp = stamp;
-        s.loaded = true;
+        try {
+            Reload();
+        } catch (const MachineError& e) {
+            // A Win32 call cannot refuse the machine: it goes on with what it had, and
+            // the file is never written while it cannot be read.
+            if (!s.damaged)
+                std::fprintf(stderr,
+                             "simulated machine: %s (changed while the program ran: it goes on "
+                             "with the registry read before, which is not written until the "
+                             "file reads again)\n",
+                             e.what());
+            if (s.dir != dir)
+                s.store = Store();
+            s.dir = dir;
+            s.stamp = stamp;
+            s.loaded = true;
+            s.damaged = true;
+        }
     }
     return s.store;
 }
@@ -507,6 +594,8 @@ bool SaveAttached() {
     AttachedState& s = State();
     if (!s.loaded)
         return true;
+    if (s.damaged || CurrentMachine().viewOnly)
+        return false;
     const bool ok = SaveMachine(s.dir, s.store);
     s.stamp = StampOf(RegistryFile(s.dir));
     return ok;

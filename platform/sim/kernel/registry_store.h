@@ -39,7 +39,9 @@
 // order (upper-case name order); values in the order they were set. REG_SZ text with a
 // single terminating zero and no line breaks is written as a string, REG_DWORD of four
 // bytes as dword:, everything else as hex(type): bytes (hex: for REG_BINARY), long lines
-// continued with a backslash as regedit does. Lines that do not parse are skipped.
+// continued with a backslash as regedit does. A file is read whole or not at all: a line
+// that cannot be read (a missing quote, a key without its "]", bytes that are no text)
+// refuses the file with its line, and the machine with it (sim::Attach).
 #pragma once
 
 #include "win32/win32.h"
@@ -48,6 +50,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,10 +91,17 @@ std::optional<KeyPath> ParseKeyPath(std::string_view fullPath);
 std::string HiveName(Hive hive);
 std::string FormatKeyPath(const KeyPath& path); // with the names as stored when they exist
 
+// Why REGEDIT4 text cannot be read: "line N: ...".
+class ParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class Store {
 public:
     Store();
 
+    // Throws ParseError for text that cannot be read whole.
     static Store Parse(std::string_view regedit4);
     std::string Text() const;
 
@@ -112,13 +122,20 @@ private:
 
 // ---- The attached machine's registry ------------------------------------------------------
 
-// The attached machine's store, up to date with registry.reg.
+// Reads the attached machine's registry.reg now; throws MachineError (sim/sim.h) naming
+// the file and line when it cannot be read whole. Attaching does this.
+void Reload();
+// The attached machine's store, up to date with registry.reg. When the file has been
+// changed since into one that cannot be read, the store stays as it was read before, a
+// message says so once, and nothing is written over the file.
 Store& Attached();
 // Writes the attached store to registry.reg at once (a new file renamed over the old
-// one). Returns false when the file cannot be written.
+// one). Returns false when the file cannot be written, or must not be: it could not be
+// read, or a view attached the machine.
 bool SaveAttached();
 
-// Loads and saves a machine folder's registry without attaching to it.
+// Loads and saves a machine folder's registry without attaching to it. A missing file is
+// an empty registry; one that cannot be read whole throws MachineError.
 Store LoadMachine(const std::filesystem::path& machineDir);
 bool SaveMachine(const std::filesystem::path& machineDir, const Store& store);
 

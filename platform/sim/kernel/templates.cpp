@@ -1,5 +1,6 @@
 // Fresh machines: the templates behind `ntsim new`.
 #include "sim/kernel/ini.h"
+#include "sim/kernel/machine.h"
 #include "sim/kernel/modules.h"
 #include "sim/kernel/pe_writer.h"
 #include "sim/kernel/registry_store.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace sim {
@@ -219,6 +221,8 @@ Template ParseTemplate(const std::string& name) {
 
 void CreateMachine(const fs::path& dir, const CreateOptions& options) {
     std::error_code ec;
+    // A machine a program runs on is not replaced under it.
+    std::optional<MachineHold> hold;
     if (fs::exists(dir, ec)) {
         if (!fs::is_directory(dir, ec))
             throw MachineError(dir.string() + " exists and is not a folder");
@@ -226,8 +230,12 @@ void CreateMachine(const fs::path& dir, const CreateOptions& options) {
             if (!options.force)
                 throw MachineError(dir.string() +
                                    " is not empty; give --force to replace what it holds");
+            if (fs::exists(dir / "machine.ini", ec))
+                hold.emplace(dir);
+            // The lock file stays: it is what the hold is on.
             for (const auto& entry : fs::directory_iterator(dir))
-                fs::remove_all(entry.path(), ec);
+                if (entry.path().filename() != kLockFileName)
+                    fs::remove_all(entry.path(), ec);
         }
     }
     fs::create_directories(dir, ec);

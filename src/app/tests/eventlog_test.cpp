@@ -102,7 +102,7 @@ TEST_F(EventLogTest, EventsJoinTheRecordWithoutChangingIt) {
     ASSERT_EQ(after.substr(0, before.size()), before);
     const std::vector<std::string> keys = EventKeys();
     ASSERT_EQ(keys.size(), 1u);
-    EXPECT_EQ(after.substr(before.size()), "\r\n[Events]\r\n" + keys[0] + "=one\r\n");
+    EXPECT_EQ(after.substr(before.size()), "[Events]\r\n" + keys[0] + "=one\r\n");
 }
 
 } // namespace

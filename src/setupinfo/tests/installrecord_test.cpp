@@ -108,10 +108,8 @@ TEST_F(InstallRecordTest, RecordLinesUseTheSetupInformationFormats) {
                                  "0=Main|" +
                                  std::to_string(static_cast<short>(70000 & 0xFFFF)) +
                                  "|C:\\APP\\\r\n"
-                                 "\r\n"
                                  "[groups]\r\n"
                                  "G=Name|Desc|1|0|1\r\n"
-                                 "\r\n"
                                  "[targets]\r\n"
                                  "app.exe=1|2|1|Item|-a|Work|C:\\APP\\APP.EXE\r\n";
     EXPECT_EQ(ReadRecord(), expected);

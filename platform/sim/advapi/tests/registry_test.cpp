@@ -187,6 +187,82 @@ TEST_F(RegistryTest, SetAndQueryEveryType) {
     RegCloseKey(h);
 }
 
+// Text set without its terminating zero, read through both calls: terminated when the
+// buffer has room for the zero, never anything written past the buffer given, the size
+// always that of the data.
+TEST_F(RegistryTest, TextWithoutItsZeroIsTerminatedWhenThereIsRoom) {
+    using namespace std::string_literals;
+    struct Case {
+        int row;
+        DWORD type;
+        std::string data;
+        DWORD bufferSize; // offered
+        LONG expected;
+        std::string seen; // the bytes of the buffer after the call, up to bufferSize + 1
+    };
+    const std::string P(1, static_cast<char>(kPoisonByte));
+    const Case cases[] = {
+        {1, REG_SZ, "Full", 4, ERROR_SUCCESS, "Full" + P},           // exact fit: as it is
+        {2, REG_SZ, "Full", 5, ERROR_SUCCESS, "Full\0"s + P},        // room: terminated
+        {3, REG_SZ, "Full", 3, ERROR_MORE_DATA, P + P + P + P},      // one short: untouched
+        {4, REG_SZ, "Full\0"s, 6, ERROR_SUCCESS, "Full\0"s + P + P}, // has its zero
+        {5, REG_EXPAND_SZ, "%X%", 4, ERROR_SUCCESS, "%X%\0"s + P},
+        {6, REG_MULTI_SZ, "a\0b"s, 4, ERROR_SUCCESS, "a\0b\0"s + P},
+        {7, REG_BINARY, "Full", 5, ERROR_SUCCESS, "Full" + P + P}, // not text
+        {8, REG_SZ, "", 1, ERROR_SUCCESS, "\0"s + P},
+    };
+    HKEY h = Create(HKEY_LOCAL_MACHINE, kTestKey);
+    for (const Case& c : cases) {
+        const std::vector<BYTE> data = Bytes(c.data);
+        ASSERT_EQ(RegSetValueExA(h, "v", 0, c.type, data.data(), static_cast<DWORD>(data.size())),
+                  ERROR_SUCCESS);
+        for (const bool enumerate : {false, true}) {
+            std::vector<BYTE> buf(c.bufferSize + 2, kPoisonByte);
+            DWORD cb = c.bufferSize, type = kPoison;
+            char name[8];
+            DWORD nameSize = sizeof name;
+            const LONG result =
+                enumerate ? RegEnumValueA(h, 0, name, &nameSize, nullptr, &type, buf.data(), &cb)
+                          : RegQueryValueExA(h, "v", nullptr, &type, buf.data(), &cb);
+            const std::string how = enumerate ? " RegEnumValueA" : " RegQueryValueExA";
+            EXPECT_EQ(result, c.expected) << "row " << c.row << how;
+            EXPECT_EQ(cb, data.size()) << "row " << c.row << how;
+            EXPECT_EQ(type, c.type) << "row " << c.row << how;
+            EXPECT_EQ(std::string(buf.begin(), buf.begin() + c.bufferSize + 1), c.seen)
+                << "row " << c.row << how;
+            EXPECT_EQ(buf[c.bufferSize + 1], kPoisonByte) << "row " << c.row << how;
+        }
+    }
+    RegCloseKey(h);
+}
+
+// A missing value: the size asked for without a buffer is 0, with a buffer it is left as
+// it was; the type is left alone; nothing is written into the buffer.
+TEST_F(RegistryTest, AMissingValueSetsTheSizeAsNtDoes) {
+    HKEY h = Create(HKEY_LOCAL_MACHINE, kTestKey);
+    struct Case {
+        int row;
+        bool withBuffer;
+        DWORD cbAfter;
+    };
+    const Case cases[] = {{1, false, 0}, {2, true, 8}};
+    for (const Case& c : cases) {
+        BYTE buf[8];
+        std::memset(buf, kPoisonByte, sizeof buf);
+        DWORD type = kPoison, cb = c.withBuffer ? sizeof buf : kPoison;
+        SetLastError(kPoison);
+        EXPECT_EQ(RegQueryValueExA(h, "Nonexistent Value", nullptr, &type,
+                                   c.withBuffer ? buf : nullptr, &cb),
+                  ERROR_FILE_NOT_FOUND)
+            << "row " << c.row;
+        EXPECT_EQ(cb, c.cbAfter) << "row " << c.row;
+        EXPECT_EQ(type, kPoison) << "row " << c.row;
+        EXPECT_EQ(buf[0], kPoisonByte) << "row " << c.row;
+        EXPECT_EQ(GetLastError(), kPoison) << "row " << c.row << ": Reg calls return their error";
+    }
+    RegCloseKey(h);
+}
+
 TEST_F(RegistryTest, QueryAndSetErrors) {
     HKEY h = Create(HKEY_LOCAL_MACHINE, kTestKey);
     const DWORD one = 1;
@@ -365,7 +441,10 @@ TEST_F(RegistryTest, EnumerateValuesInTheOrderSet) {
         {3, 2, 16, 16, ERROR_SUCCESS, "a", 1, 6, true},
         {4, 3, 16, 16, ERROR_NO_MORE_ITEMS, nullptr, 16, 16, false},
         {5, 1, 7, 6, ERROR_SUCCESS, "Middle", 6, 6, true}, // both exact fits
-        {6, 1, 6, 16, ERROR_MORE_DATA, nullptr, 6, 16, false},
+        // A name one short: its size stays, the data's is given, nothing is copied.
+        {6, 1, 6, 16, ERROR_MORE_DATA, nullptr, 6, 6, false},
+        {8, 1, 6, 2, ERROR_MORE_DATA, nullptr, 6, 6, false}, // both too small
+        {9, 1, 0, 16, ERROR_MORE_DATA, nullptr, 0, 6, false},
         {7, 1, 16, 5, ERROR_MORE_DATA, "Middle", 6, 6, false},
     };
     for (const Case& c : cases) {
@@ -387,6 +466,7 @@ TEST_F(RegistryTest, EnumerateValuesInTheOrderSet) {
         EXPECT_EQ(c.dataCopied ? std::memcmp(buf, data, sizeof data) == 0 : buf[0] == kPoisonByte,
                   true)
             << "row " << c.row;
+        EXPECT_EQ(type, c.index < 3 ? static_cast<DWORD>(REG_SZ) : kPoison) << "row " << c.row;
     }
     DWORD subKeys = kPoison, maxSub = kPoison, values = kPoison, maxName = kPoison,
           maxData = kPoison;

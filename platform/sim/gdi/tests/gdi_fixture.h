@@ -52,6 +52,7 @@ protected:
             ini.Set("display", "Width", std::to_string(w));
             ini.Set("display", "Height", std::to_string(h));
             ini.Set("display", "BitsPerPixel", std::to_string(bpp));
+            ini.Set("display", "TaskbarHeight", "0"); // screens smaller than a taskbar
         });
         dcs_.clear();
     }

@@ -28,10 +28,16 @@ public:
 struct AttachOptions {
     std::string modulePath;       // Windows path of the running program; "" = machine.ini's
     std::string currentDirectory; // starting current directory; "" = machine.ini's
+    // A view that only reads (ntsim show): it may attach while a program runs on the
+    // machine, and writes nothing back.
+    bool viewOnly = false;
 };
 
 // Attaches the process to the machine in `dir`, detaching from any earlier one first.
-// Throws MachineError when the folder is not a machine.
+// Throws MachineError when the folder is not a machine, when a file of it cannot be read
+// whole (machine.ini, registry.reg: the message names the file and line), when the
+// current directory is not a folder of the machine, or when another process runs on it
+// (unless viewOnly). The machine's files are then left exactly as they were.
 void Attach(const std::filesystem::path& dir, const AttachOptions& options = {});
 
 // Writes back what the machine keeps in memory, closes every handle and detaches.

@@ -66,7 +66,144 @@ const OpenCase kOpenCases[] = {
     {"locked, no data access", Setup::Locked, "", 0, 0, OPEN_EXISTING, 0, 0, 0},
     {"trailing backslash on a file", Setup::File, "C:\\TEMP\\f.txt\\", R, 0, OPEN_EXISTING, 0,
      ERROR_INVALID_NAME, 0},
+    {"create new over a folder", Setup::Folder, "C:\\TEMP\\dir", W, 0, CREATE_NEW, 0,
+     ERROR_FILE_EXISTS, 0},
+    {"create new over a folder, backup semantics", Setup::Folder, "C:\\TEMP\\dir", R, 0, CREATE_NEW,
+     FILE_FLAG_BACKUP_SEMANTICS, ERROR_FILE_EXISTS, 0},
+    {"create always over a folder", Setup::Folder, "C:\\TEMP\\dir", W, 0, CREATE_ALWAYS, 0,
+     ERROR_ACCESS_DENIED, 0},
+    {"missing, created with a trailing backslash", Setup::None, "C:\\TEMP\\new.txt\\", W, 0,
+     CREATE_ALWAYS, 0, ERROR_FILE_NOT_FOUND, 0},
+    {"missing, created new with a trailing backslash", Setup::None, "C:\\TEMP\\new.txt\\", W, 0,
+     CREATE_NEW, 0, ERROR_FILE_NOT_FOUND, 0},
+    {"missing, opened always with a trailing backslash", Setup::None, "C:\\TEMP\\new.txt\\", R | W,
+     0, OPEN_ALWAYS, 0, ERROR_FILE_NOT_FOUND, 0},
+    {"missing, opened with a trailing backslash", Setup::None, "C:\\TEMP\\new.txt\\", R, 0,
+     OPEN_EXISTING, 0, ERROR_FILE_NOT_FOUND, 0},
+    {"the null device", Setup::None, "nul", R | W, 0, OPEN_EXISTING, 0, 0, 0},
+    {"the null device in a folder", Setup::None, "C:\\TEMP\\NUL.txt", W, 0, CREATE_NEW, 0, 0, 0},
+    {"the null device by its device name", Setup::None, "\\\\.\\NUL", R, 0, OPEN_EXISTING, 0, 0, 0},
+    {"a device the machine lacks", Setup::None, "C:\\TEMP\\com1", R | W, 0, OPEN_EXISTING, 0,
+     ERROR_FILE_NOT_FOUND, 0},
 };
+
+DWORD FreeClustersOfC() {
+    DWORD perCluster = 0, bytes = 0, free = 0, total = 0;
+    EXPECT_TRUE(GetDiskFreeSpaceA("C:\\", &perCluster, &bytes, &free, &total));
+    return free;
+}
+
+// No name is no path.
+TEST(FilesOpen, NoNameIsNoPath) {
+    ScopedMachine machine;
+    for (LPCSTR name : {static_cast<LPCSTR>(nullptr), ""}) {
+        SetLastError(kPoison);
+        EXPECT_EQ(CreateFileA(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND))
+            << (name ? "\"\"" : "NULL");
+    }
+    SetLastError(kPoison);
+    EXPECT_FALSE(DeleteFileA(""));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// The null device keeps nothing: writes vanish, reads end at once, no file is made and no
+// space is used; every open shares it.
+TEST(FilesOpen, TheNullDevice) {
+    ScopedMachine machine;
+    const DWORD before = FreeClustersOfC();
+    HANDLE a = CreateFileA("C:\\TEMP\\nul.log", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, 0, nullptr);
+    HANDLE b = CreateFileA("NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(a, INVALID_HANDLE_VALUE);
+    ASSERT_NE(b, INVALID_HANDLE_VALUE) << "an open without sharing does not exclude another";
+    const std::string data(10000, 'x');
+    DWORD n = kPoison;
+    ASSERT_TRUE(WriteFile(a, data.data(), static_cast<DWORD>(data.size()), &n, nullptr));
+    EXPECT_EQ(n, data.size());
+    ASSERT_TRUE(WriteFile(b, data.data(), 3, &n, nullptr));
+    EXPECT_EQ(n, 3u);
+    char buf[16];
+    std::memset(buf, 'p', sizeof buf);
+    n = kPoison;
+    EXPECT_TRUE(ReadFile(a, buf, sizeof buf, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(buf[0], 'p');
+    EXPECT_TRUE(CloseHandle(a));
+    EXPECT_TRUE(CloseHandle(b));
+    EXPECT_FALSE(std::filesystem::exists(machine.HostPath("C:\\TEMP\\nul.log")));
+    EXPECT_FALSE(std::filesystem::exists(machine.HostPath("C:\\TEMP\\nul")));
+    EXPECT_EQ(FreeClustersOfC(), before);
+}
+
+// A file deleted while open with delete sharing: the name stays, delete-pending, until the
+// last handle closes, and cannot be opened or looked at meanwhile.
+TEST(FilesOpen, DeletingAnOpenFileWaitsForItsLastHandle) {
+    struct Case {
+        const char* what;
+        int handles; // opened with delete sharing before the delete
+        bool detach; // the process ends instead of closing them
+    };
+    const Case cases[] = {
+        {"one handle", 1, false},
+        {"two handles", 2, false},
+        {"the process ends", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedMachine machine;
+        const char* path = "C:\\TEMP\\busy.txt";
+        MakeFile(path, std::string(10000, 'b'));
+        const DWORD full = FreeClustersOfC();
+        std::vector<HANDLE> open;
+        for (int i = 0; i < c.handles; ++i) {
+            open.push_back(CreateFileA(path, GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_NE(open.back(), INVALID_HANDLE_VALUE);
+        }
+        SetLastError(kPoison);
+        ASSERT_TRUE(DeleteFileA(path));
+
+        SetLastError(kPoison);
+        EXPECT_EQ(GetFileAttributesA(path), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        SetLastError(kPoison);
+        EXPECT_EQ(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        SetLastError(kPoison);
+        EXPECT_EQ(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        SetLastError(kPoison);
+        EXPECT_FALSE(DeleteFileA(path));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_TRUE(std::filesystem::exists(machine.HostPath(path))) << "the name stays";
+
+        char buf[4] = {};
+        DWORD n = 0;
+        EXPECT_TRUE(ReadFile(open[0], buf, 3, &n, nullptr)) << "open handles still read";
+        EXPECT_STREQ(buf, "bbb");
+        if (c.detach) {
+            machine.Reattach();
+        } else {
+            for (std::size_t i = 0; i < open.size(); ++i) {
+                EXPECT_TRUE(std::filesystem::exists(machine.HostPath(path))) << "handle " << i;
+                EXPECT_TRUE(CloseHandle(open[i]));
+            }
+        }
+        EXPECT_FALSE(std::filesystem::exists(machine.HostPath(path))) << "gone at the last close";
+        SetLastError(kPoison);
+        EXPECT_EQ(GetFileAttributesA(path), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(FreeClustersOfC(), full + 3) << "its three clusters are given back";
+        MakeFile(path, "new");
+        EXPECT_EQ(ReadAll(path), "new") << "the name is free again";
+    }
+}
 
 TEST(FilesOpen, CreateFileTable) {
     for (const OpenCase& c : kOpenCases) {

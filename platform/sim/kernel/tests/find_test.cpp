@@ -93,10 +93,17 @@ TEST_F(FindTest, Errors) {
         DWORD error;
     };
     const Case cases[] = {
-        {"C:\\F\\*.zip", ERROR_FILE_NOT_FOUND},  {"C:\\F\\none", ERROR_FILE_NOT_FOUND},
-        {"C:\\NONE\\*.*", ERROR_PATH_NOT_FOUND}, {"C:\\F\\", ERROR_FILE_NOT_FOUND},
-        {"C:\\", ERROR_FILE_NOT_FOUND},          {"C:\\F\\a|b", ERROR_INVALID_NAME},
+        {"C:\\F\\*.zip", ERROR_FILE_NOT_FOUND},
+        {"C:\\F\\none", ERROR_FILE_NOT_FOUND},
+        {"C:\\NONE\\*.*", ERROR_PATH_NOT_FOUND},
+        {"C:\\F\\", ERROR_FILE_NOT_FOUND},
+        {"C:\\", ERROR_FILE_NOT_FOUND},
+        {"C:\\F\\a|b", ERROR_INVALID_NAME},
         {"Q:\\*.*", ERROR_PATH_NOT_FOUND},
+        // A search in a file: its folder is no folder.
+        {"C:\\F\\a.txt\\*", ERROR_DIRECTORY},
+        {"C:\\F\\A.TXT\\x.txt", ERROR_DIRECTORY},
+        {"C:\\F\\a.txt\\sub\\*", ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases) {
         SetLastError(kPoison);

@@ -34,6 +34,22 @@ const FullCase kFullCases[] = {
     /* 13 */ {"C:\\", "C:\\", nullptr},
     /* 14 */ {".", "C:\\WINNT\\system32", "system32"},
     /* 15 */ {"\\\\.\\VelPciCheck", "\\\\.\\VelPciCheck", "VelPciCheck"},
+    // DOS device names, in any folder and with any extension, are the devices, which have
+    // no file part.
+    /* 16 */ {"NUL", "\\\\.\\NUL", nullptr},
+    /* 17 */ {"C:\\TEMP\\nul.txt", "\\\\.\\nul", nullptr},
+    /* 18 */ {"C:\\no\\such\\folder\\Com1.log.old", "\\\\.\\Com1", nullptr},
+    /* 19 */ {"lpt9", "\\\\.\\lpt9", nullptr},
+    /* 20 */ {"con  ", "\\\\.\\con", nullptr},
+    /* 21 */ {"C:aux:", "\\\\.\\aux", nullptr},
+    /* 22 */ {"C:\\A\\prn", "\\\\.\\prn", nullptr},
+    // Names that only look like one are files.
+    /* 23 */ {"C:\\A\\null", "C:\\A\\null", "null"},
+    /* 24 */ {"C:\\A\\COM0", "C:\\A\\COM0", "COM0"},
+    /* 25 */ {"C:\\A\\LPT10", "C:\\A\\LPT10", "LPT10"},
+    /* 26 */ {"C:\\NUL\\x.txt", "C:\\NUL\\x.txt", "x.txt"},
+    /* 27 */ {"C:\\A\\con x.txt", "C:\\A\\con x.txt", "con x.txt"},
+    /* 28 */ {"C:\\A\\nulfile", "C:\\A\\nulfile", "nulfile"},
 };
 
 TEST_F(PathsTest, GetFullPathNameTable) {
@@ -71,6 +87,17 @@ TEST_F(PathsTest, GetFullPathNameBufferSizes) {
     SetLastError(kPoison);
     EXPECT_EQ(GetFullPathNameA("", sizeof buf, buf, nullptr), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+
+    // A device's name fits as any other.
+    const char* device = "\\\\.\\nul";
+    const auto deviceLen = static_cast<DWORD>(std::strlen(device));
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(GetFullPathNameA("C:\\TEMP\\nul.txt", deviceLen + 1, buf, nullptr), deviceLen);
+    EXPECT_STREQ(buf, device);
+    EXPECT_EQ(buf[deviceLen + 1], '#');
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(GetFullPathNameA("C:\\TEMP\\nul.txt", deviceLen, buf, nullptr), deviceLen + 1);
+    EXPECT_EQ(buf[0], '#');
 }
 
 TEST_F(PathsTest, LookupsIgnoreCaseAndCreationKeepsIt) {

@@ -131,6 +131,44 @@ TEST_F(ProfileTest, KeyAndSectionLists) {
     }
 }
 
+// Headers with blanks inside their brackets, and lines ended by a CR alone, read as NT
+// reads them.
+TEST_F(ProfileTest, BlanksInHeadersAndLoneCarriageReturns) {
+    using namespace std::string_literals;
+    struct Case {
+        int row;
+        const char* text;
+        const char* section; // nullptr: the section names
+        const char* key;     // nullptr: the key names
+        std::string expected;
+        DWORD result;
+    };
+    const Case cases[] = {
+        {1, "[  Name  ]\r\nk=v\r\n", "Name", "k", "v", 1},
+        {2, "[  Name  ]\r\nk=v\r\n", nullptr, nullptr, "Name\0\0"s, 5},
+        {3, "[\tName ]\r\nk=v\r\n", " name", "k", "v", 1},
+        {4, "[S]\rk=v\rj=w\r", "S", "j", "w", 1},
+        {5, "[S]\rk=v\rj=w\r", "S", nullptr, "k\0j\0\0"s, 4},
+        {6, "[S]\rk=v\r[T]\rk=t", "T", "k", "t", 1},
+        {7, "[S]\rk=v\r[T]\rk=t", nullptr, nullptr, "S\0T\0\0"s, 4},
+        {8, "[S]\r\rk=v\r\n\r\nj=w", "S", nullptr, "k\0j\0\0"s, 4},
+    };
+    for (const Case& c : cases) {
+        Put("C:\\TEMP\\b.ini", c.text);
+        char buf[32];
+        std::memset(buf, kPoisonByte, sizeof buf);
+        SetLastError(kPoison);
+        const DWORD r =
+            GetPrivateProfileStringA(c.section, c.key, "def", buf, sizeof buf, "C:\\TEMP\\b.ini");
+        EXPECT_EQ(r, c.result) << "row " << c.row;
+        const std::size_t shown = c.key ? c.expected.size() + 1 : c.expected.size();
+        EXPECT_EQ(std::string(buf, shown), c.key ? c.expected + '\0' : c.expected)
+            << "row " << c.row;
+        EXPECT_EQ(buf[shown], kPoisonByte) << "row " << c.row;
+        EXPECT_EQ(GetLastError(), kPoison) << "row " << c.row;
+    }
+}
+
 TEST_F(ProfileTest, ListsOfMissingSectionsAndFiles) {
     Put("C:\\TEMP\\l.ini", "[A]\r\nk=v\r\n");
     struct Case {
@@ -242,7 +280,17 @@ TEST_F(ProfileTest, WritePrivateProfileStringBytes) {
         {3, "; c\n[S]\n  A = 1\nb=2\n", "s", "a", "9", "; c\n[S]\nA=9\nb=2\n"},
         {4, "[S]\r\nk=v\r\n\r\n[T]\r\nx=1\r\n", "S", "new", "n",
          "[S]\r\nk=v\r\nnew=n\r\n\r\n[T]\r\nx=1\r\n"},
-        {5, "[S]\r\nk=v\r\n", "T", "a", "b", "[S]\r\nk=v\r\n\r\n[T]\r\na=b\r\n"},
+        {5, "[S]\r\nk=v\r\n", "T", "a", "b", "[S]\r\nk=v\r\n[T]\r\na=b\r\n"}, // no blank line
+        {16, "[S]\r\nk=v", "T", "a", "b", "[S]\r\nk=v\r\n[T]\r\na=b\r\n"},
+        {17, "[S]\r\nk=v\r\n\r\n", "T", "a", "b", "[S]\r\nk=v\r\n\r\n[T]\r\na=b\r\n"},
+        // A header with blanks inside its brackets is the section of the trimmed name.
+        {18, "[  S  ]\r\nk=v\r\n", "S", "n", "1", "[  S  ]\r\nk=v\r\nn=1\r\n"},
+        {19, "[ S ]\r\nk=v\r\n", " s ", "k", "w", "[ S ]\r\nk=w\r\n"},
+        {20, "[ S ]\r\nk=v\r\n[T]\r\n", "S", nullptr, nullptr, "[T]\r\n"},
+        // A CR alone ends a line, and stays as the file had it.
+        {21, "[S]\rk=v\r[T]\rx=1\r", "S", "k", "new", "[S]\rk=new\r[T]\rx=1\r"},
+        {22, "[S]\rk=v\r[T]\rx=1\r", "S", "n", "1", "[S]\rk=v\rn=1\r\n[T]\rx=1\r"},
+        {23, "[S]\rk=v\r\n", "S", "k", nullptr, "[S]\r"},
         {6, "[S]\r\nk=v", "S", "n", "1", "[S]\r\nk=v\r\nn=1\r\n"},
         {7, "[S]\r\na=1\r\nb=2\r\n", "S", "A", nullptr, "[S]\r\nb=2\r\n"},
         {8, "[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n", "s", nullptr, nullptr, "[T]\r\nb=2\r\n"},
@@ -294,7 +342,8 @@ TEST_F(ProfileTest, WriteWholeSections) {
     const Case cases[] = {
         {1, "[S]\r\nold=x\r\n;keep\r\n\r\n[T]\r\n", lines.c_str(),
          "[S]\r\na=1\r\nb=2\r\n;keep\r\n\r\n[T]\r\n"},
-        {2, "[T]\r\nx=1\r\n", lines.c_str(), "[T]\r\nx=1\r\n\r\n[S]\r\na=1\r\nb=2\r\n"},
+        {2, "[T]\r\nx=1\r\n", lines.c_str(), "[T]\r\nx=1\r\n[S]\r\na=1\r\nb=2\r\n"},
+        {4, "[ S ]\r\nold=x\r\n", lines.c_str(), "[ S ]\r\na=1\r\nb=2\r\n"},
         {3, "[S]\r\nx=1\r\n[T]\r\n", nullptr, "[T]\r\n"},
     };
     for (const Case& c : cases) {

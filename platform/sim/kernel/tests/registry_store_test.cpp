@@ -66,40 +66,55 @@ TEST(RegistryText, LongDataIsContinuedAsRegeditDoes) {
     EXPECT_EQ(v->data, data);
 }
 
-// registry.reg is outside input: what does not parse is skipped, the rest is kept.
-TEST(RegistryText, MalformedLinesAreSkipped) {
-    const std::string text = "REGEDIT4\n"
-                             "\"orphan\"=\"before any key\"\n"
-                             "[HKEY_LOCAL_MACHINE\\Good]\n"
-                             "\"a\"=\"1\"\n"
-                             "\"unterminated=\"x\n"
-                             "\"bad hex\"=hex:zz,01\n"
-                             "\"bad dword\"=dword:123456789\n"
-                             "\"type\"=hex(:01\n"
-                             "\"b\"=dword:00000002\n"
-                             "garbage line\n"
-                             "[HKEY_NOWHERE\\X]\n"
-                             "\"c\"=\"lost\"\n"
-                             "[-HKEY_LOCAL_MACHINE\\Deleted]\n"
-                             "[HKEY_LOCAL_MACHINE\\Bad\\\\Path]\n"
-                             "[HKEY_LOCAL_MACHINE\\Cut\n"
-                             "\"d\"=hex:01,\\\n"
-                             "  02\n"
-                             "[HKEY_LOCAL_MACHINE\\Good]\n"
-                             "\"e\"=hex:01,\\";
-    const Store store = Store::Parse(text);
-    const Key* good = store.Find(*ParseKeyPath("HKLM\\Good"));
-    ASSERT_NE(good, nullptr);
-    ASSERT_EQ(good->values.size(), 3u);
-    EXPECT_EQ(good->values[0].name, "a");
-    EXPECT_EQ(good->values[1].name, "b");
-    EXPECT_EQ(good->values[2].name, "e");
-    EXPECT_EQ(good->values[2].data, std::vector<BYTE>{1});
-    EXPECT_EQ(store.Root(Hive::LocalMachine).subkeys.size(), 1u);
-    EXPECT_TRUE(store.Root(Hive::LocalMachine).values.empty());
-    // Not text at all.
-    const Store binary = Store::Parse("\x00\xff[\x01\n\"\x00\"=hex:"s);
-    EXPECT_EQ(binary.Text(), "REGEDIT4\r\n\r\n");
+// registry.reg is outside input, read whole or not at all: a line that cannot be read
+// refuses the text, naming its line.
+TEST(RegistryText, TextThatCannotBeReadWholeIsRefusedWithItsLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int line; // 0: read
+    };
+    const std::string head = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Good]\r\n\"a\"=\"1\"\r\n";
+    const Case cases[] = {
+        {"good", head + "\"b\"=dword:00000002\r\n; comment\r\n\r\n", 0},
+        {"CR LF, LF and a last line without one", "REGEDIT4\n[HKLM\\K]\r\n\"a\"=\"1\"", 0},
+        {"a byte order mark", "\xEF\xBB\xBFREGEDIT4\r\n", 0},
+        {"an empty file", "", 0},
+        {"a missing quote", head + "\"unterminated=\"x\r\n", 5},
+        {"a string's missing closing quote", head + "\"b\"=\"open\r\n", 5},
+        {"a key without ]", head + "[HKEY_LOCAL_MACHINE\\Cut\r\n\"c\"=\"x\"\r\n", 5},
+        {"an unknown root", head + "[HKEY_NOWHERE\\X]\r\n", 5},
+        {"an empty key name", head + "[HKEY_LOCAL_MACHINE\\Bad\\\\Path]\r\n", 5},
+        {"a key to delete", head + "[-HKEY_LOCAL_MACHINE\\Good]\r\n", 5},
+        {"a value before any key", "REGEDIT4\r\n\"orphan\"=\"x\"\r\n", 2},
+        {"bad hex", head + "\"h\"=hex:zz,01\r\n", 5},
+        {"a dword of nine digits", head + "\"d\"=dword:123456789\r\n", 5},
+        {"a bad type", head + "\"t\"=hex(:01\r\n", 5},
+        {"a line of no kind", head + "garbage line\r\n", 5},
+        {"hex going on past the end", head + "\"e\"=hex:01,\\", 5},
+        {"no header", "[HKEY_LOCAL_MACHINE\\Good]\r\n", 1},
+        {"random bytes", "\x00\xff[\x01\n\"\x00\"=hex:"s, 1},
+        {"a zero byte after the header", head + "\"z\"=\"a\0"s + "b\"\r\n", 5},
+    };
+    for (const Case& c : cases) {
+        try {
+            const Store store = Store::Parse(c.text);
+            EXPECT_EQ(c.line, 0) << c.what << ": read";
+        } catch (const ParseError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u)
+                << c.what << ": " << e.what();
+        }
+    }
+}
+
+// A string may hold "=hex" and end in a backslash without taking the next line.
+TEST(RegistryText, OnlyHexDataGoesOnOverLines) {
+    Store store;
+    Key& key = store.Create(*ParseKeyPath("HKLM\\K"));
+    key.SetValue("s", REG_SZ, SzData("x=hex:\\"));
+    key.SetValue("t", REG_SZ, SzData("next"));
+    const Store back = Store::Parse(store.Text());
+    EXPECT_EQ(back.Text(), store.Text());
 }
 
 TEST(RegistryPaths, Parse) {

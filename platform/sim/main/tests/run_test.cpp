@@ -105,6 +105,88 @@ TEST_F(RunTest, RefusedRunsEndWithExitCodeTwoAndSayWhy) {
     }
 }
 
+// A machine the program cannot run on is refused before the program starts, and each of
+// its files keeps every byte.
+TEST_F(RunTest, AMachineThatCannotBeUsedIsRefusedAndKeptAsItWas) {
+    enum class Setup { HeightOne, MissingQuote, KeyWithoutBracket, RandomBytes, NoDrive, InUse };
+    struct Row {
+        const char* what;
+        Setup setup;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"a screen one row high", Setup::HeightOne,
+         "[display] Height=1: the screen must be taller than its taskbar"},
+        {"a missing quote", Setup::MissingQuote, "registry.reg, line "},
+        {"a key without ]", Setup::KeyWithoutBracket, "a key line without its closing ]"},
+        {"random bytes", Setup::RandomBytes, "registry.reg, line 1: "},
+        {"--cwd on a missing drive", Setup::NoDrive,
+         "current directory Q:\\SETUP is on drive Q:, which the machine does not have"},
+        {"a program running on it", Setup::InUse, "the machine is in use by another program"},
+    };
+    const fs::path ini = dir_ / "machine.ini";
+    const fs::path reg = dir_ / "registry.reg";
+    const std::string goodIni = Slurp(ini);
+    const std::string goodReg = Slurp(reg);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::ofstream(ini, std::ios::binary) << goodIni;
+        std::ofstream(reg, std::ios::binary) << goodReg;
+        std::string extra;
+        std::string extraMessage;
+        switch (row.setup) {
+        case Setup::HeightOne: {
+            std::string text = goodIni;
+            const auto at = text.find("Height=480");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, 10, "Height=1");
+            std::ofstream(ini, std::ios::binary) << text;
+            const auto line =
+                std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1;
+            extraMessage = "machine.ini, line " + std::to_string(line) + ": ";
+            break;
+        }
+        case Setup::MissingQuote:
+            std::ofstream(reg, std::ios::binary | std::ios::app) << "[HKEY_USERS\\X]\r\n\"a=1\r\n";
+            break;
+        case Setup::KeyWithoutBracket:
+            std::ofstream(reg, std::ios::binary | std::ios::app) << "[HKEY_USERS\\X\r\n";
+            break;
+        case Setup::RandomBytes: {
+            std::string noise(512, '\0');
+            for (std::size_t i = 0; i < noise.size(); ++i)
+                noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+            std::ofstream(reg, std::ios::binary) << noise;
+            break;
+        }
+        case Setup::NoDrive:
+            extra = " --cwd 'Q:\\SETUP'";
+            break;
+        case Setup::InUse:
+            sim::Attach(dir_);
+            break;
+        }
+        const std::string iniBefore = Slurp(ini);
+        const std::string regBefore = Slurp(reg);
+        const Result r = Probe("--machine " + Machine() + extra + " /WAIT");
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(extraMessage + row.message), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(dir_ / "drives" / "c" / "PROBE.TXT"));
+        EXPECT_EQ(Slurp(ini), iniBefore);
+        EXPECT_EQ(Slurp(reg), regBefore);
+        if (row.setup == Setup::InUse) {
+            // A view reads the machine meanwhile.
+            const Result view =
+                sim::testing::RunBuiltProgram("ntsim", "show " + Machine() + " registry");
+            EXPECT_EQ(view.status, 0) << view.output;
+            EXPECT_NE(view.output.find("HKEY_LOCAL_MACHINE"), std::string::npos) << view.output;
+            sim::Detach();
+            EXPECT_EQ(Probe("--machine " + Machine() + " /WAIT").status, 3)
+                << "it runs once the other has ended (and waits for an answer)";
+        }
+    }
+}
+
 // Every dialog and message box that comes up is pictured once it is painted, and the
 // robot's snapshots go to the same folder.
 TEST_F(RunTest, SnapshotsPictureEachDialogAsItCameUpAndTheRobotsOnes) {
