@@ -4,6 +4,7 @@
 #include "app/pages.h"
 #include "app/switchmap.h"
 #include "app/wizard.h"
+#include "engine/distsource.h"
 #include "resources/resource.h"
 #include "setupinfo/profile.h"
 #include "system/statusmif.h"
@@ -115,28 +116,24 @@ void CSetupApp::BeginUninstall() {
 }
 
 BOOL CSetupApp::PromptForFile(LPCTSTR lpszFileName, int nDiskette) {
-    CPathName path(*m_pSourcePath);
-    path.SetFileName(lpszFileName);
-    if (path.Exists())
+    CString strSource;
+    m_pSourcePath->GetFolder(strSource);
+    CStringArray folders;
+    GetDistributionFolders(distDiskettes, strSource, nDiskette, folders);
+    for (int i = 0; i < folders.GetSize(); i++) {
+        CPathName candidate;
+        candidate.SetFolderPath(folders[i]);
+        candidate.SetFileName(lpszFileName);
+        if (!candidate.Exists())
+            continue;
+        // The diskette's own folder becomes the source of what follows.
+        if (i > 0)
+            SetSourceFolder(folders[i]);
         return TRUE;
-
-    // A source folder named like DISK01 has its diskettes' folders beside it.
-    CString strDirectory;
-    path.GetDirectory(strDirectory);
-    const int nLength = strDirectory.GetLength();
-    if (nLength > 2 && ProfileTextToLong(strDirectory.Right(2)) != 0) {
-        CString strNumber;
-        FormatText(strNumber, "%02d", nDiskette);
-        CPathName sibling(path);
-        sibling.SetDirectory(strDirectory.Left(nLength - 2) + strNumber);
-        if (sibling.Exists()) {
-            CString strFolder;
-            sibling.GetFolder(strFolder);
-            SetSourceFolder(strFolder);
-            return TRUE;
-        }
     }
 
+    CPathName path(*m_pSourcePath);
+    path.SetFileName(lpszFileName);
     CInsertDisketteDialog dlg(path, nDiskette);
     return dlg.DoModal() == IDOK;
 }

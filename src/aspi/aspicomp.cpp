@@ -4,6 +4,7 @@
 
 #include "afx/winapp.h"
 #include "aspi/drvsvc.h"
+#include "engine/distsource.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -31,8 +32,8 @@ const char szNoSystemDir[] = "Unable to determine system directory!";
 // The longest name a step appends to the system directory.
 const int nLongestSystemName = sizeof(szDriverPath) - 1;
 
-// Where CopyFromSource starts: the current directory, or an index of the drive table.
-const int nCurrentDirectory = -1;
+// Where CopyFromSource starts: the first folder of the search order (the current one).
+const int nCurrentDirectory = 0;
 
 // pszFirst followed by pszSecond in a path buffer of MAX_PATH characters. When the first
 // ends with a backslash and the second begins with one ("A:\" and "\VAspi32.dll"), only
@@ -89,39 +90,28 @@ BOOL FindEntryNamed(LPCSTR pszPath, LPCSTR pszName) {
     return bFound;
 }
 
-// One candidate of the search order: the current directory or a drive of the table.
-BOOL CopyFromOne(LPCSTR pszFileName, LPCSTR pszDestination, int nSource) {
-    char szFolder[MAX_PATH];
-    if (nSource == nCurrentDirectory) {
-        // A current directory that does not fit the buffer holds nothing for us.
-        const DWORD nLength = ::GetCurrentDirectoryA(256, szFolder);
-        if (nLength == 0 || nLength >= 256) {
-            ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            return FALSE;
-        }
-    } else {
-        std::strcpy(szFolder, g_apszDrives[nSource]);
-    }
+// One folder of the search order (GetDistributionFolders' distFixedSteps).
+BOOL CopyFromOne(LPCSTR pszFileName, LPCSTR pszDestination, LPCSTR pszFolder) {
     char szSource[MAX_PATH];
-    if (!BuildPath(szSource, szFolder, pszFileName)) {
+    if (!BuildPath(szSource, pszFolder, pszFileName)) {
         ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return FALSE;
     }
     return ::CopyFileA(szSource, pszDestination, FALSE);
 }
 
-// The search order, starting from nFirst and going on with the drive table from "a:"
-// (nFirst itself is not tried twice). *pnServed, when given, tells which source served.
+// The search order, starting from its folder nFirst and going on with the others from
+// the first (nFirst itself is not tried twice). *pnServed, when given, tells which
+// folder served.
 BOOL CopyFromSource(LPCSTR pszFileName, LPCSTR pszDestination, int nFirst, int* pnServed) {
-    if (CopyFromOne(pszFileName, pszDestination, nFirst)) {
-        if (pnServed != NULL)
-            *pnServed = nFirst;
-        return TRUE;
-    }
-    for (int i = 0; i < 26; i++) {
-        if (i == nFirst)
+    CStringArray folders;
+    GetDistributionFolders(distFixedSteps, NULL, 0, folders);
+    const int nCount = static_cast<int>(folders.GetSize());
+    for (int n = -1; n < nCount; n++) {
+        const int i = n < 0 ? nFirst : n;
+        if ((n >= 0 && i == nFirst) || i < 0 || i >= nCount)
             continue;
-        if (CopyFromOne(pszFileName, pszDestination, i)) {
+        if (CopyFromOne(pszFileName, pszDestination, folders[i])) {
             if (pnServed != NULL)
                 *pnServed = i;
             return TRUE;
