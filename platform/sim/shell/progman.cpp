@@ -177,7 +177,13 @@ std::string Unescape(std::string_view s) {
             out += s[i];
             continue;
         }
-        const char n = s[++i];
+        // A backslash before anything else is itself, so hand-written paths read as meant.
+        const char n = s[i + 1];
+        if (n != 't' && n != 'n' && n != 'r' && n != '\\') {
+            out += '\\';
+            continue;
+        }
+        ++i;
         out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
     }
     return out;

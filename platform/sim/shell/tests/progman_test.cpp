@@ -157,11 +157,13 @@ TEST(ProgmanStoreTest, DamagedLinesAreNamedAndSkipped) {
     const pm::Groups groups = pm::Parse("# comment\r\n"
                                         "item\torphan\tx\t\t0\t\t\t\t\t0\r\n"
                                         "group\tG\t1\r\n"
-                                        "item\tok\tx.exe\t\t0\t\t\t\t\t0\r\n"
+                                        "item\tok\tC:\\A\\x.exe\t\t0\t\t\t\t\t0\r\n"
                                         "item\tbad\tx.exe\t\tzero\t\t\t\t\t0\r\n"
                                         "nonsense\r\n",
                                         &errors);
     EXPECT_EQ(Picture(groups), "G{ok}");
+    // A path written by hand, its backslashes single, reads as written.
+    EXPECT_EQ(groups.groups[0].items[0].commandLine, "C:\\A\\x.exe");
     EXPECT_EQ(errors, (std::vector<std::string>{"line 2 cannot be read", "line 5 cannot be read",
                                                 "line 6 cannot be read"}));
 }
