@@ -188,6 +188,16 @@ TEST(ProgmanItemsTest, InstallThenRemoveOnNt351) {
     EXPECT_NE(FindItem(kGroup, "Tool"), nullptr);
     EXPECT_EQ(FindItem(kGroup, "Ghost"), nullptr);
 
+    // What a person sees of the machine afterwards.
+    const auto shown =
+        sim::testing::RunBuiltProgram("ntsim", "show '" + machine.dir().string() + "' programs");
+    ASSERT_EQ(shown.status, 0) << shown.output;
+    for (const char* line : {"  WnAspi32 PM Group  (active)\n",
+                             "    Setup Notes  \"C:\\Program Files\\X\\notes.exe\" -q  icon "
+                             "C:\\Program Files\\X\\docs,0  at 2,0\n",
+                             "    Tool  C:\\X\\tool.exe  icon C:\\X\\tool.exe,0  at 5,0\n"})
+        EXPECT_NE(shown.output.find(line), std::string::npos) << line << " in:\n" << shown.output;
+
     // Installing again replaces the items instead of doubling them.
     CreateProgramItems(&site);
     EXPECT_EQ(sim::progman::Load().Find(kGroup)->items.size(), 2u);
