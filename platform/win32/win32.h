@@ -6,14 +6,19 @@
 #pragma once
 
 #ifdef _WIN32
+#include <shlobj.h>
 #include <windows.h>
 #else
 #include "win32/advapi.h"
 #include "win32/crt.h"
+#include "win32/ddeml.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
+#include "win32/ole.h"
+#include "win32/shlobj.h"
 #include "win32/types.h"
 #include "win32/user.h"
 #include "win32/version.h"
 #include "win32/winerror.h"
+#include "win32/winnls.h"
 #endif

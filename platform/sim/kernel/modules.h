@@ -11,7 +11,10 @@
 //     StatusMifResult=1          what InstallStatusMIF returns (1 TRUE, 0 FALSE)
 //
 // WinExec starts nothing: it finds the program file as Windows would and records the
-// request in journal.log (`exec`).
+// request in journal.log (`exec`). The system programs the simulator has a model of
+// (Program Manager, platform/sim/shell) are marked started in runtime.ini's [programs]
+// (`progman.exe=running`), so the model answers from then on, in this process and in
+// later ones, until the machine restarts.
 #pragma once
 
 #include "sim/kernel/ini.h"
@@ -48,6 +51,16 @@ const char* StatusMifStateName(StatusMifState state);
 std::optional<std::string> LoadedModulePath(HMODULE module);
 // A loaded library by file name (".dll" assumed without an extension) or full path.
 HMODULE FindLoadedModule(std::string_view name);
+
+// The system program whose model WinExec starts: Program Manager.
+inline constexpr const char* kProgmanProgram = "progman.exe";
+
+// What runtime.ini's [programs] says of a system program (a file name such as
+// "progman.exe"): "running" once started, "exited" once it ended, "" when it was not
+// started since the machine started.
+std::string ProgramRunState(std::string_view fileName);
+// Records the state ("" forgets it); false when runtime.ini cannot be written.
+bool SetProgramRunState(std::string_view fileName, std::string_view state);
 
 // Forgets the libraries the process has loaded (detaching from a machine).
 void ForgetLoadedModules();

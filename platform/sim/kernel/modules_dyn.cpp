@@ -284,6 +284,24 @@ HMODULE FindLoadedModule(std::string_view name) {
     return nullptr;
 }
 
+std::string ProgramRunState(std::string_view fileName) {
+    IniFile runtime;
+    runtime.Load(CurrentMachine().dir() / "runtime.ini");
+    return runtime.GetOr("programs", charset::ToLower(fileName), "");
+}
+
+bool SetProgramRunState(std::string_view fileName, std::string_view state) {
+    const auto file = CurrentMachine().dir() / "runtime.ini";
+    IniFile runtime;
+    if (!runtime.Load(file))
+        return false;
+    if (state.empty())
+        runtime.Remove("programs", charset::ToLower(fileName));
+    else
+        runtime.Set("programs", charset::ToLower(fileName), std::string(state));
+    return runtime.Save(file);
+}
+
 void ForgetLoadedModules() {
     Table().modules.clear();
 }
@@ -394,6 +412,13 @@ UINT WINAPI WinExec(LPCSTR lpCmdLine, UINT uCmdShow) {
         result = program.error;
     else if (!IsPeImage(program.host))
         result = ERROR_BAD_FORMAT;
+    // The one program with a model: Program Manager answers DDE once started.
+    if (result == 33) {
+        const std::string& full = program.full;
+        const std::string fileName = full.substr(full.find_last_of('\\') + 1);
+        if (charset::EqualNoCase(fileName, kProgmanProgram))
+            SetProgramRunState(kProgmanProgram, "running");
+    }
     const char* show = ShowName(uCmdShow);
     Journal("exec", commandLine, show ? std::string(show) : std::to_string(uCmdShow),
             std::to_string(result), program.error == 0 ? program.full : std::string());

@@ -87,6 +87,10 @@ std::uint64_t WaitedMilliseconds() {
     return Clock().milliseconds;
 }
 
+void PassTimeOut(std::uint32_t milliseconds) {
+    Clock().milliseconds += milliseconds;
+}
+
 } // namespace sim
 
 using namespace sim;

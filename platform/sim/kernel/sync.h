@@ -30,5 +30,8 @@ inline constexpr int kWaitsForeverExitCode = 3;
 // Milliseconds the timed-out waits of this process have moved the clock on since the
 // machine was attached; GetTickCount adds them.
 std::uint64_t WaitedMilliseconds();
+// Moves the clock on by a time-out that ran out while nothing could answer (a DDE
+// transaction with a server that does not acknowledge).
+void PassTimeOut(std::uint32_t milliseconds);
 
 } // namespace sim

@@ -200,6 +200,23 @@ sim::pe::ImageOptions StatusMifImage() {
     return options;
 }
 
+// Program Manager's program file. Version 4 systems keep it beside Explorer, NT 3.51 runs
+// it as the shell; the machine's model of it answers DDE once it runs.
+sim::pe::ImageOptions ProgmanImage(const TemplateInfo& t) {
+    sim::pe::StandardStrings strings;
+    strings.fileName = "PROGMAN.EXE";
+    strings.description = "Program Manager";
+    strings.product = "Windows";
+    sim::pe::ImageOptions options;
+    options.kind = sim::pe::ImageKind::Gui;
+    const WORD major = static_cast<WORD>(std::stoi(t.major));
+    const WORD minor = static_cast<WORD>(std::stoi(t.minor));
+    const WORD build = static_cast<WORD>(std::stoi(t.build));
+    options.version =
+        sim::pe::MakeVersionInfo({major, minor, build, 1}, {major, minor, build, 1}, strings);
+    return options;
+}
+
 void WriteText(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << text;
@@ -287,6 +304,9 @@ void CreateMachine(const fs::path& dir, const CreateOptions& options) {
     ini.AddComment("programs", "StatusMifResult: what InstallStatusMIF returns, 1 or 0");
     ini.Set("programs", "StatusMif", statusMif ? "installed" : "missing");
     ini.Set("programs", "StatusMifResult", "1");
+    ini.AddComment("programs", "ProgmanExecute: how Program Manager answers DDE execute commands:");
+    ini.AddComment("programs", "now, or never (the client's transaction times out)");
+    ini.Set("programs", "ProgmanExecute", "now");
     if (!ini.Save(dir / "machine.ini"))
         throw MachineError((dir / "machine.ini").string() + ": cannot be written");
 
@@ -303,6 +323,11 @@ void CreateMachine(const fs::path& dir, const CreateOptions& options) {
     if (statusMif && !sim::pe::WriteImage(dir / "drives" / "c" / t.folders[1] / kStatusMifLibrary,
                                           StatusMifImage()))
         throw MachineError(dir.string() + ": the status library cannot be written");
+    // NT keeps progman.exe in the system folder, Windows 95 in the Windows folder.
+    const char* progmanFolder = options.base == Template::Win95 ? t.folders[0] : t.folders[1];
+    if (!sim::pe::WriteImage(dir / "drives" / "c" / progmanFolder / kProgmanProgram,
+                             ProgmanImage(t)))
+        throw MachineError(dir.string() + ": Program Manager cannot be written");
     IniFile runtime;
     runtime.AddComment("services", "service name = running: the drivers started since boot");
     if (options.withAspi) {

@@ -105,6 +105,34 @@ TEST_F(NtsimTest, ShowProgramsReadsTheStatusLibrarySettings) {
     }
 }
 
+TEST_F(NtsimTest, ShowProgramsListsGroupsAndShortcuts) {
+    ASSERT_EQ(Ntsim("new " + dir() + " --template nt351 --force").status, 0);
+    std::ofstream(dir_ / "progman.txt", std::ios::binary)
+        << "active\tTools\r\n"
+           "group\tGames\t1\r\n"
+           "group\tTools\t1\r\n"
+           "item\tSetup Notes\t\"C:\\A B\\x.exe\" -q\t\t0\t2\t0\t\t\t1\r\n";
+    Result shown = Ntsim("show " + dir() + " programs");
+    ASSERT_EQ(shown.status, 0) << shown.output;
+    for (const char* line :
+         {"Program Manager       running (the shell)", "  Games\n", "  Tools  (active)\n",
+          "    Setup Notes  \"C:\\A B\\x.exe\" -q  at 2,0  minimized\n"})
+        EXPECT_NE(shown.output.find(line), std::string::npos) << line << " in:\n" << shown.output;
+
+    ASSERT_EQ(Ntsim("new " + dir() + " --template nt4 --force").status, 0);
+    const fs::path group =
+        dir_ / "drives/c/WINNT/Profiles/Administrator/Start Menu/Programs/WnAspi32 PM Group";
+    fs::create_directories(group);
+    std::ofstream(group / "Setup Notes.lnk", std::ios::binary) << "L";
+    shown = Ntsim("show " + dir() + " programs");
+    for (const char* line : {"Program Manager       not running (starts with progman.exe)",
+                             "Program groups        (none)",
+                             "Start Menu programs   C:\\WINNT\\Profiles\\Administrator\\Start "
+                             "Menu\\Programs (present)",
+                             "  WnAspi32 PM Group\\\n    Setup Notes.lnk\n"})
+        EXPECT_NE(shown.output.find(line), std::string::npos) << line << " in:\n" << shown.output;
+}
+
 TEST_F(NtsimTest, RefusesWhatItCannotDo) {
     ASSERT_EQ(Ntsim("new " + dir()).status, 0);
     const Result again = Ntsim("new " + dir());
