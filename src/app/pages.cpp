@@ -7,6 +7,7 @@
 #include "aspi/uninstall.h"
 #include "resources/resource.h"
 #include "setupinfo/profile.h"
+#include "system/progitems.h"
 #include "system/registry.h"
 #include "ui/billboard.h"
 #include "ui/pump.h"
@@ -184,6 +185,7 @@ int CCopyPage::InstallFiles() {
     InstallUninstallPrograms();
     RenameOnFixedDrives(ASPI_DLL_NAME, ASPI_SAVED_DLL_NAME);
     InstallAspiDll();
+    CreateProgramItems(pApp);
     CloseBillboard();
     pApp->SaveInstallRecord();
 
@@ -322,6 +324,7 @@ int CRemovePage::RunStep() {
 int CRemovePage::UninstallApplication() {
     CSetupApp* pApp = GetSetupApp();
     RemoveGroupFiles(pApp->m_pGroups, *pApp->m_pLogPath, pApp->m_pDestinations);
+    RemoveProgramItems(pApp);
     RemoveDestinationFolders(pApp->m_pDestinations);
     RemoveAspiDriver();
     RenameOnFixedDrives(ASPI_SAVED_DLL_NAME, ASPI_DLL_NAME);

@@ -9,6 +9,7 @@
 #include "setupinfo/profile.h"
 #include "system/statusmif.h"
 #include "ui/errordlg.h"
+#include "ui/pump.h"
 
 CSetupApp::CSetupApp()
     : m_bUninstall(FALSE), m_pDestinations(NULL), m_pGroups(NULL), m_pProgramItems(NULL),
@@ -65,7 +66,7 @@ int CSetupApp::ExitInstance() {
     const CString strStatus = LoadResourceText(m_bSuccess ? IDS_MIF_SUCCESS : IDS_MIF_FAILED);
     if (!WriteInstallStatusMif(strMifName, "", m_strProductName, "1.5", "ENU", NULL, strStatus,
                                m_bSuccess))
-        LogEvent(this, "Could not write SMS status.");
+        ::LogEvent(this, "Could not write SMS status.");
 
     delete m_pDestinations;
     delete m_pGroups;
@@ -252,9 +253,29 @@ HWND CSetupApp::GetReportOwner() {
 }
 
 void CSetupApp::OnStepFailed(LPCSTR lpszText) {
-    LogEvent(this, "%s", lpszText);
+    ::LogEvent(this, "%s", lpszText);
     // A step of the installation run that failed leaves the layer incomplete: the run
     // goes on, and ends on the page that says so.
     if (GetProgressReceiver() != NULL)
         m_bSuccess = FALSE;
+}
+
+CProgramItemMap* CSetupApp::GetProgramItems() {
+    return m_pProgramItems;
+}
+
+CDestinationMap* CSetupApp::GetDestinations() {
+    return m_pDestinations;
+}
+
+CString CSetupApp::GetGroupName() {
+    return m_strGroupName;
+}
+
+void CSetupApp::LogEvent(LPCTSTR lpszText) {
+    ::LogEvent(this, "%s", lpszText);
+}
+
+void CSetupApp::PumpMessages() {
+    ::PumpMessages();
 }

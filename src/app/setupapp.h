@@ -15,13 +15,15 @@
 #include "engine/installitem.h"
 #include "engine/pathname.h"
 #include "setupinfo/setupinfo.h"
+#include "system/progitems.h"
 #include "ui/mainwnd.h"
 
 class CSetupApp : public CWinApp,
                   public CEventLogSite,
                   public CInstallSite,
                   public CMainWndSite,
-                  public CAspiReportSite {
+                  public CAspiReportSite,
+                  public CProgramItemSite {
 public:
     CSetupApp();
     ~CSetupApp() override;
@@ -84,6 +86,14 @@ public:
     // log, and one during the installation run makes its outcome a failed one.
     HWND GetReportOwner() override;
     void OnStepFailed(LPCSTR lpszText) override;
+
+    // What the program items need: the model's items, destinations and group name, the
+    // event log and the message pump.
+    CProgramItemMap* GetProgramItems() override;
+    CDestinationMap* GetDestinations() override;
+    CString GetGroupName() override;
+    void LogEvent(LPCTSTR lpszText) override;
+    void PumpMessages() override;
 };
 
 inline CSetupApp* GetSetupApp() {
