@@ -181,6 +181,15 @@ bool TakeMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove);
 [[noreturn]] void NoInputCanCome();
 void WaitForInput();
 
+// Window classes (class.cpp): the dialog class's name, the predefined classes (the
+// desktop's last), the desktop's procedure, a class name as kept ("#atom" for an atom)
+// and whether a class has a name or atom.
+inline constexpr const char* kDialogClass = "#32770";
+void AddSystemClasses(State& s);
+LRESULT CALLBACK DesktopProc(HWND, UINT, WPARAM, LPARAM);
+std::string ClassKey(LPCSTR name);
+bool ClassMatches(const WindowClass& c, LPCSTR name);
+
 // Predefined classes: the controls' window procedures.
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
