@@ -153,7 +153,8 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data
                               t->weight ? t->weight : 400, t->italic};
         font = RequestFont(req);
         // 8-point "MS Sans Serif", the font of every template here, has base units of 6 x
-        // 13. Without font metrics (the drawing module) other faces are given the same.
+        // 13. Other faces are given the same: the dialog's layout does not follow the
+        // average character width of its face.
         bx = kBaseUnitX;
         by = kBaseUnitY;
     }

@@ -653,7 +653,7 @@ BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UIN
     if (!w)
         return FALSE;
     if (hrgnUpdate) {
-        // Regions belong to the drawing module, which does not exist yet.
+        // An update region given as a region handle is not taken: only rectangles.
         ::SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

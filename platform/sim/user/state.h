@@ -211,8 +211,8 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data
 // Runs a modal loop for a dialog until EndDialog; returns its result.
 INT_PTR RunModal(HWND dialog, HWND owner);
 
-// The fonts dialogs ask for. Until the drawing module makes real fonts, a font handle is
-// a token for the request, which the drawing module will resolve.
+// The fonts dialogs ask for: one real font (CreateFontA) per face, size, weight and
+// slant, shared by every dialog that asks for it; LookupFont gives the request back.
 struct FontRequest {
     std::string face;
     int points = 8;
