@@ -4,6 +4,7 @@
 
 #include "sim/kernel/journal.h"
 #include "sim/resources.h"
+#include "sim/testing/dialog_template.h"
 #include "sim/testing/machine_fixture.h"
 #include "sim/user.h"
 #include "win32/win32.h"
@@ -18,61 +19,13 @@
 namespace sim {
 namespace {
 
-// ---- Binary dialog templates (the classic DLGTEMPLATE form) ----
+// A template with 8-point "MS Sans Serif" at (10, 10).
+testing::TemplateBuilder Template(DWORD style, short cx, short cy, const std::string& title) {
+    return testing::TemplateBuilder(style | DS_SETFONT, 10, 10, cx, cy, title);
+}
 
-class Template {
-public:
-    Template(DWORD style, short cx, short cy, const std::string& title) {
-        Dword(style | DS_SETFONT);
-        Dword(0);
-        countAt_ = bytes_.size();
-        Word(0);
-        for (short v : {short(10), short(10), cx, cy})
-            Word(static_cast<WORD>(v));
-        Word(0); // no menu
-        Word(0); // the dialog class
-        Text(title);
-        Word(8);
-        Text("MS Sans Serif");
-    }
-    Template& Item(WORD atom, DWORD style, short x, short y, short cx, short cy, WORD id,
-                   const std::string& title) {
-        while (bytes_.size() % 4)
-            bytes_.push_back(0);
-        Dword(style | WS_CHILD);
-        Dword(0);
-        for (short v : {x, y, cx, cy})
-            Word(static_cast<WORD>(v));
-        Word(id);
-        Word(0xFFFF);
-        Word(atom);
-        Text(title);
-        Word(0); // no creation data
-        bytes_[countAt_] = static_cast<BYTE>(++count_);
-        return *this;
-    }
-    std::vector<std::uint8_t> Bytes() const { return bytes_; }
-
-private:
-    void Word(WORD w) {
-        bytes_.push_back(static_cast<BYTE>(w));
-        bytes_.push_back(static_cast<BYTE>(w >> 8));
-    }
-    void Dword(DWORD d) {
-        Word(static_cast<WORD>(d));
-        Word(static_cast<WORD>(d >> 16));
-    }
-    void Text(const std::string& s) {
-        for (char c : s)
-            Word(static_cast<BYTE>(c));
-        Word(0);
-    }
-    std::vector<std::uint8_t> bytes_;
-    std::size_t countAt_ = 0;
-    int count_ = 0;
-};
-
-constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
+constexpr WORD kButton = testing::kButtonAtom, kEdit = testing::kEditAtom,
+               kStatic = testing::kStaticAtom;
 constexpr DWORD kShown = WS_VISIBLE;
 
 // Dialog 102, "Folder": a folder edit, a button that asks a question, the usual Next and

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sim/resources.h"
+#include "sim/testing/dialog_template.h"
 #include "sim/testing/machine_fixture.h"
 #include "sim/user.h"
 #include "win32/win32.h"
@@ -137,90 +138,8 @@ protected:
     }
 };
 
-// Writes binary dialog templates (the classic DLGTEMPLATE form).
-class TemplateBuilder {
-public:
-    TemplateBuilder(DWORD style, short x, short y, short cx, short cy, const std::string& title,
-                    const std::string& font = "MS Sans Serif", WORD points = 8)
-        : style_(style) {
-        Dword(style);
-        Dword(0);
-        countAt_ = bytes_.size();
-        Word(0);
-        Word(static_cast<WORD>(x));
-        Word(static_cast<WORD>(y));
-        Word(static_cast<WORD>(cx));
-        Word(static_cast<WORD>(cy));
-        Word(0); // no menu
-        Word(0); // dialog class
-        Text(title);
-        if (style & DS_SETFONT) {
-            Word(points);
-            Text(font);
-        }
-    }
-    TemplateBuilder& Item(WORD atom, DWORD style, short x, short y, short cx, short cy, WORD id,
-                          const std::string& title, DWORD ex = 0) {
-        Align();
-        Dword(style | WS_CHILD);
-        Dword(ex);
-        Word(static_cast<WORD>(x));
-        Word(static_cast<WORD>(y));
-        Word(static_cast<WORD>(cx));
-        Word(static_cast<WORD>(cy));
-        Word(id);
-        Word(0xFFFF);
-        Word(atom);
-        Text(title);
-        Word(0);
-        ++count_;
-        bytes_[countAt_] = static_cast<BYTE>(count_);
-        return *this;
-    }
-    // An item of a class given by name.
-    TemplateBuilder& ItemNamed(const std::string& cls, DWORD style, short x, short y, short cx,
-                               short cy, WORD id, const std::string& title) {
-        Align();
-        Dword(style | WS_CHILD);
-        Dword(0);
-        Word(static_cast<WORD>(x));
-        Word(static_cast<WORD>(y));
-        Word(static_cast<WORD>(cx));
-        Word(static_cast<WORD>(cy));
-        Word(id);
-        Text(cls);
-        Text(title);
-        Word(0);
-        ++count_;
-        bytes_[countAt_] = static_cast<BYTE>(count_);
-        return *this;
-    }
-    std::vector<std::uint8_t> Bytes() const { return bytes_; }
-    LPCDLGTEMPLATEA Get() const { return reinterpret_cast<LPCDLGTEMPLATEA>(bytes_.data()); }
-
-private:
-    void Word(WORD w) {
-        bytes_.push_back(static_cast<BYTE>(w));
-        bytes_.push_back(static_cast<BYTE>(w >> 8));
-    }
-    void Dword(DWORD d) {
-        Word(static_cast<WORD>(d));
-        Word(static_cast<WORD>(d >> 16));
-    }
-    void Text(const std::string& s) {
-        for (char c : s)
-            Word(static_cast<BYTE>(c));
-        Word(0);
-    }
-    void Align() {
-        while (bytes_.size() % 4)
-            bytes_.push_back(0);
-    }
-    DWORD style_;
-    std::vector<std::uint8_t> bytes_;
-    std::size_t countAt_ = 0;
-    int count_ = 0;
-};
+// Binary dialog templates.
+using ::sim::testing::TemplateBuilder;
 
 // Registers templates as the program's RT_DIALOG resources.
 inline void
