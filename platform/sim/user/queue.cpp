@@ -173,8 +173,9 @@ void Consume(const InputEvent& e, const MSG& m) {
         if (m.message == WM_LBUTTONDOWN || m.message == WM_NCLBUTTONDOWN) {
             Window* w = Find(m.hwnd);
             Window* top = w ? TopLevel(w) : nullptr;
-            if (top && top != s.active && top != s.desktop) {
-                // A click activates the window it falls in (WM_MOUSEACTIVATE's default).
+            if (top && top != s.active && top != s.desktop && !(top->style & WS_DISABLED)) {
+                // A click activates the window it falls in (WM_MOUSEACTIVATE's default);
+                // a disabled one (the owner of a modal dialog) is not activated.
                 Activate(top, WA_CLICKACTIVE);
             }
         }

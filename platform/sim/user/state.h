@@ -168,6 +168,7 @@ void InvalidateTree(Window* w, const RECT* rect, bool erase, bool children);
 // on top), top-level windows that are not topmost below the topmost ones.
 void Unlink(Window* w);
 void LinkAfter(Window* w, Window* after);
+void KeepOwnedAbove();
 // SetWindowPos in NT's order (position.cpp), and the rectangle ShowWindow's maximize,
 // minimize or restore gives a window (setting its state bits).
 BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);

@@ -94,6 +94,31 @@ void LinkAfter(Window* w, Window* after) {
             pos = std::max(pos, firstPlain);
     }
     sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(std::min(pos, sib.size())), w);
+    if (w->parent == S().desktop)
+        KeepOwnedAbove();
+}
+
+// NT keeps every owned window above its owner, whichever of them moves: a window found
+// below its owner goes directly above it. Windows are taken from the top down, so owned
+// windows moved over one owner keep their order among themselves. A window that is not
+// topmost stays below the topmost ones, even above a topmost owner.
+void KeepOwnedAbove() {
+    auto& sib = S().desktop->children;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (std::size_t i = 0; i < sib.size() && !moved; ++i) {
+            Window* w = sib[i];
+            Window* owner = w->owner;
+            if (!owner || ((owner->exStyle & WS_EX_TOPMOST) && !(w->exStyle & WS_EX_TOPMOST)))
+                continue;
+            const auto at = std::find(sib.begin(), sib.end(), owner);
+            if (at == sib.end() || static_cast<std::size_t>(at - sib.begin()) > i)
+                continue; // the owner is below (or not a sibling)
+            sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(i));
+            sib.insert(std::find(sib.begin(), sib.end(), owner), w);
+            moved = true;
+        }
+    }
 }
 
 State& S() {

@@ -113,6 +113,10 @@ protected:
         ResetWindowSystem();
         Log().clear();
         Answer() = nullptr;
+        RegisterRecorder();
+    }
+    // The "Recorder" class (again after a ResetWindowSystem).
+    static void RegisterRecorder() {
         WNDCLASSA wc{};
         wc.lpfnWndProc = RecorderProc;
         wc.lpszClassName = "Recorder";
