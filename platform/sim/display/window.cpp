@@ -140,18 +140,36 @@ bool ScreenWindow::Handle(const void* event) {
         if (e.window.event != SDL_WINDOWEVENT_CLOSE)
             return false;
         break;
-    case SDL_MOUSEBUTTONDOWN: {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // The button going down and coming up are given apart, so that what the mouse
+        // holds down shows pushed in meanwhile.
         if (e.button.button != SDL_BUTTON_LEFT)
             return false;
-        int w = 0, h = 0;
-        SDL_GetWindowSize(sdl_->window, &w, &h);
-        user::ClickAt(WindowToScreen(e.button.x, e.button.y, w, h, screenW_, screenH_));
+        user::MouseButton(ScreenPoint(e.button.x, e.button.y), e.type == SDL_MOUSEBUTTONDOWN);
         return true;
-    }
+    case SDL_MOUSEMOTION:
+        // Only while the left button is held: a button under it pops out and in again.
+        if (!(e.motion.state & SDL_BUTTON_LMASK))
+            return false;
+        user::MouseMove(ScreenPoint(e.motion.x, e.motion.y), true);
+        return true;
+    case SDL_KEYUP:
+        // Space is held like the mouse: the focused button shows pushed in until it comes up.
+        if (e.key.keysym.sym != SDLK_SPACE || e.key.repeat)
+            return false;
+        user::KeyEvent(VK_SPACE, false);
+        return true;
     case SDL_KEYDOWN: {
         const SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
         const bool alt = mod & KMOD_ALT, ctrl = mod & KMOD_CTRL, shift = mod & KMOD_SHIFT;
         const SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_SPACE && !alt && !ctrl) {
+            if (e.key.repeat)
+                return false;
+            user::KeyEvent(VK_SPACE, true); // TranslateMessage makes the ' ' of an edit
+            return true;
+        }
         if (alt && key == SDLK_F4) {
             user::PressAltF4();
             return true;
@@ -170,10 +188,11 @@ bool ScreenWindow::Handle(const void* event) {
         return true;
     }
     case SDL_TEXTINPUT: {
-        // Alt and Ctrl combinations were given as keys.
+        // Alt and Ctrl combinations were given as keys, and so was Space.
         if (SDL_GetModState() & (KMOD_ALT | KMOD_CTRL))
             return false;
-        const std::string text = charset::Utf8ToAnsi(e.text.text);
+        std::string text = charset::Utf8ToAnsi(e.text.text);
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
         if (text.empty())
             return false;
         user::TypeText(text);
@@ -182,11 +201,21 @@ bool ScreenWindow::Handle(const void* event) {
     default:
         return false;
     }
-    // The person closed the window: it goes, and the program is asked to close.
-    open_ = false;
-    SDL_HideWindow(sdl_->window);
+    // The person closed the window: a person closing the active window, Alt+F4. The
+    // program's question, if it asks one, shows in the window and the answer decides. With
+    // no active window there is nothing to ask: the window goes, and the program with it.
     user::PressAltF4();
+    if (!GetActiveWindow()) {
+        open_ = false;
+        SDL_HideWindow(sdl_->window);
+    }
     return true;
+}
+
+POINT ScreenWindow::ScreenPoint(int x, int y) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_->window, &w, &h);
+    return WindowToScreen(x, y, w, h, screenW_, screenH_);
 }
 
 bool ScreenWindow::WaitForInput() {

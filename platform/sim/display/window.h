@@ -4,12 +4,15 @@
 // The window shows sim::screen's pixels, scaled to fit the desktop: by a whole factor
 // when the screen fits (nearest-neighbour, so pixels stay sharp), otherwise shrunk
 // keeping the aspect ratio. It is redrawn whenever sim::screen::Generation() has moved
-// on, each time the program waits for input (Refresh). A left click is a click at the
-// screen point under the mouse (sim::user::ClickAt), keys are keys (PressKey, Alt and a
-// letter a mnemonic, Alt+F4), typed text is typed (TypeText, code page 1252).
+// on, each time the program waits for input (Refresh). The left button going down and up
+// and the mouse moving while it is held are given at the screen point under the mouse
+// (sim::user::MouseButton, MouseMove), keys are keys (PressKey, Alt and a letter a
+// mnemonic, Alt+F4; Space down and up apart, KeyEvent), typed text is typed (TypeText,
+// code page 1252).
 //
-// Closing the window is the person leaving: the window goes, the program's active window
-// gets Alt+F4, and when the program still waits for input after that, WaitForInput says
+// Closing the window is a person closing the active window: Alt+F4 goes to it, and the
+// window stays for the program's question and its answer. With no active window the
+// window goes, and when the program still waits for input after that, WaitForInput says
 // there is no more (the window system then ends the program with exit code 3).
 #pragma once
 
@@ -64,7 +67,7 @@ public:
     void Refresh();
 
     // Waits for the person and gives the program the first input they make: true. False
-    // when the window is closed (the Alt+F4 the closing gave has already been used).
+    // when the window is gone (closed with no active window left to ask).
     bool WaitForInput();
 
     bool open() const { return open_; }
@@ -75,6 +78,8 @@ private:
     // Gives the program the input an event stands for; true when it gave some.
     bool Handle(const void* event);
     void Draw();
+    // The screen point under window point (x, y).
+    POINT ScreenPoint(int x, int y) const;
 
     std::unique_ptr<Sdl> sdl_;
     Fit fit_;

@@ -256,6 +256,14 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             Click(w);
         return 0;
     }
+    case WM_MOUSEMOVE:
+        // While the mouse holds the button, it shows pushed in only with the pointer on it.
+        if (d.tracking) {
+            const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            const RECT area = ClientArea(w);
+            SetPushed(w, PtInRect(&area, pt) != FALSE);
+        }
+        return 0;
     case WM_CAPTURECHANGED:
         if (d.tracking && reinterpret_cast<HWND>(lp) != h) {
             d.tracking = false;

@@ -127,7 +127,8 @@ bool Resolve(const InputEvent& e, MSG& m) {
         if (hit == HTCLIENT) {
             const POINT o = ClientOrigin(target);
             m.message = e.button;
-            m.wParam = (e.button == WM_LBUTTONDOWN) ? MK_LBUTTON : 0;
+            m.wParam =
+                e.button == WM_LBUTTONDOWN || (e.button == WM_MOUSEMOVE && e.down) ? MK_LBUTTON : 0;
             m.lParam = MAKELPARAM(e.pt.x - o.x, e.pt.y - o.y);
         } else {
             m.message = e.button - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN;
@@ -382,6 +383,27 @@ void ClickAt(POINT screen) {
         e.pt = screen;
         S().input.push_back(e);
     }
+}
+
+void MouseButton(POINT screen, bool down) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Mouse;
+    e.button = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    e.pt = screen;
+    S().input.push_back(e);
+}
+
+void MouseMove(POINT screen, bool leftHeld) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Mouse;
+    e.button = WM_MOUSEMOVE;
+    e.down = leftHeld;
+    e.pt = screen;
+    S().input.push_back(e);
+}
+
+void KeyEvent(UINT vk, bool down) {
+    PushKey(vk, down);
 }
 
 void ClickWindow(HWND hwnd) {

@@ -106,7 +106,7 @@ struct InputEvent {
     enum class Kind { Key, Char, Mouse };
     Kind kind = Kind::Key;
     UINT vk = 0;
-    bool down = true;
+    bool down = true; // a key; for WM_MOUSEMOVE whether the left button is held
     char ch = 0;     // Kind::Char
     UINT button = 0; // WM_LBUTTONDOWN, WM_LBUTTONUP ...
     POINT pt{};      // screen
