@@ -165,7 +165,10 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data
     const int width = r.right - r.left, height = r.bottom - r.top;
     Window* owner = parentWnd && !(style & WS_CHILD) ? TopLevel(parentWnd) : nullptr;
     const RECT work = WorkArea();
-    if ((style & DS_CENTER) && !(style & WS_CHILD)) {
+    // An owner that is hidden or minimised is not where the person looks: a dialog placed
+    // against it would sit at the screen's corner, so it is centred on the work area.
+    const bool ownerAway = owner && (!owner->IsVisible() || (owner->style & WS_MINIMIZE));
+    if (!(style & WS_CHILD) && ((style & DS_CENTER) || (ownerAway && !(style & DS_ABSALIGN)))) {
         pos.x = work.left + (work.right - work.left - width) / 2;
         pos.y = work.top + (work.bottom - work.top - height) / 2;
     } else {

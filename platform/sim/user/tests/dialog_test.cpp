@@ -159,14 +159,42 @@ TEST_F(DialogTest, CenteredDialogSitsInTheMiddleOfTheWorkArea) {
     EXPECT_EQ(wr.top, (452 - 188) / 2);
 }
 
-TEST_F(DialogTest, PositionIsRelativeToTheOwnersClientArea) {
-    const HWND owner = Top(WS_POPUP | WS_VISIBLE, 0, 100, 50, 400, 300);
-    const HWND dlg = Form(WS_VISIBLE, owner);
-    RECT wr;
-    GetWindowRect(dlg, &wr);
-    EXPECT_EQ(wr.left, 100 + 15 - 3);
-    EXPECT_EQ(wr.top, 50 + 16 - 22);
-    EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner);
+TEST_F(DialogTest, PositionFollowsTheOwnerWhereThePersonSeesIt) {
+    // Form() is 306 x 188 at dialog units (10, 8): 15 x 16 pixels from the origin, less the
+    // frame (3, 22). The work area is 640 x 452.
+    enum class Owner { Visible, Hidden, Minimised };
+    struct Row {
+        const char* name;
+        Owner owner;
+        DWORD style;
+        POINT expected;
+    };
+    const POINT centred{(640 - 306) / 2, (452 - 188) / 2};
+    const Row rows[] = {
+        /* 0 */ {
+            "against the owner's client area", Owner::Visible, 0, {100 + 15 - 3, 50 + 16 - 22}},
+        /* 1 */ {"hidden owner: centred", Owner::Hidden, 0, centred},
+        /* 2 */ {"minimised owner: centred", Owner::Minimised, 0, centred},
+        /* 3 */
+        {"absolute, hidden owner: the screen point", Owner::Hidden, DS_ABSALIGN, {15 - 3, 0}},
+        /* 4 */ {"centred, visible owner", Owner::Visible, DS_CENTER, centred},
+    };
+    for (const Row& r : rows) {
+        const HWND owner = Top(WS_POPUP | WS_VISIBLE, 0, 100, 50, 400, 300);
+        if (r.owner == Owner::Hidden)
+            ShowWindow(owner, SW_HIDE);
+        if (r.owner == Owner::Minimised)
+            ShowWindow(owner, SW_MINIMIZE);
+        const HWND dlg = Form(WS_VISIBLE | r.style, owner);
+        ASSERT_NE(dlg, nullptr) << r.name;
+        RECT wr;
+        GetWindowRect(dlg, &wr);
+        EXPECT_EQ(wr.left, r.expected.x) << r.name;
+        EXPECT_EQ(wr.top, r.expected.y) << r.name;
+        EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner) << r.name;
+        DestroyWindow(dlg);
+        DestroyWindow(owner);
+    }
 }
 
 struct KeyRow {
