@@ -3,6 +3,7 @@
 // lookup of a class by name or atom.
 #include "sim/user.h"
 #include "sim/user/state.h"
+#include "sim/user/taskbar.h"
 
 #include "sim/kernel/charset.h"
 
@@ -27,12 +28,17 @@ void AddSystemClass(State& s, const char* name, ATOM atom, WNDPROC proc, UINT st
 
 } // namespace
 
-// The desktop shows the background colour (no wallpaper).
+// The desktop shows the background colour (no wallpaper) and the taskbar below the work
+// area.
 LRESULT CALLBACK DesktopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_ERASEBKGND) {
         RECT r;
         GetClientRect(h, &r);
-        return FillRect(reinterpret_cast<HDC>(w), &r, GetSysColorBrush(COLOR_BACKGROUND)) ? 1 : 0;
+        const HDC hdc = reinterpret_cast<HDC>(w);
+        if (!FillRect(hdc, &r, GetSysColorBrush(COLOR_BACKGROUND)))
+            return 0;
+        PaintTaskbar(hdc);
+        return 1;
     }
     return DefWindowProcA(h, m, w, l);
 }

@@ -4,6 +4,7 @@
 #include "sim/user.h"
 #include "sim/user/paint.h"
 #include "sim/user/state.h"
+#include "sim/user/taskbar.h"
 
 #include "sim/kernel/charset.h"
 #include "sim/kernel/sync.h"
@@ -274,6 +275,7 @@ bool TakeMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
         return true;
     }
     if (FilterMatches(nullptr, WM_PAINT, nullptr, min, max)) {
+        TaskbarChanged();
         if (Window* p = FindPaint(s.desktop, filter)) {
             *out = MSG{p->hwnd, WM_PAINT, 0, 0, ++s.tick, s.cursor};
             s.lastMsg = *out;

@@ -107,9 +107,9 @@ struct InputEvent {
     Kind kind = Kind::Key;
     UINT vk = 0;
     bool down = true; // a key; for WM_MOUSEMOVE whether the left button is held
-    char ch = 0;     // Kind::Char
-    UINT button = 0; // WM_LBUTTONDOWN, WM_LBUTTONUP ...
-    POINT pt{};      // screen
+    char ch = 0;      // Kind::Char
+    UINT button = 0;  // WM_LBUTTONDOWN, WM_LBUTTONUP ...
+    POINT pt{};       // screen
 };
 
 struct State {

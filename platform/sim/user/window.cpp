@@ -4,6 +4,7 @@
 #include "sim/user.h"
 #include "sim/user/paint.h"
 #include "sim/user/state.h"
+#include "sim/user/taskbar.h"
 
 #include "sim/gdi/device.h"
 
@@ -147,6 +148,7 @@ void ResetWindowSystem() {
     s.cursor = {};
     s.tick = 0;
     ResetPainting();
+    ResetTaskbar();
     gdi::ResetDisplay();
     Initialise(s);
 }
