@@ -87,13 +87,18 @@ RECT TaskbarRect() {
 
 std::vector<TaskbarButton> TaskbarButtons() {
     State& s = S();
+    // The button of the active window is pushed in; a window it owns (a page, a message
+    // box) being active counts for it, as it has no button of its own.
+    const Window* activeRoot = s.active;
+    while (activeRoot && activeRoot->owner)
+        activeRoot = activeRoot->owner;
     std::vector<TaskbarButton> out;
     for (const auto& [hwnd, owned] : s.windows) { // by handle: the order they were made
         const Window* w = owned.get();
         if (w == s.desktop || w->parent != s.desktop || w->owner || !w->IsVisible() ||
             w->destroying || (w->exStyle & WS_EX_TOOLWINDOW))
             continue;
-        out.push_back({hwnd, w->text, s.active == w});
+        out.push_back({hwnd, w->text, activeRoot == w});
     }
     return out;
 }

@@ -50,8 +50,12 @@ TEST_F(TaskbarTest, ListsTheProgramsUnownedVisibleWindowsInTheOrderMade) {
         for (const TaskbarButton& b : TaskbarButtons())
             listed.push_back(b.hwnd);
         EXPECT_EQ(listed, expected) << r.name;
+        // The button of the active window is pushed in; the owner's stands for the page
+        // it owns.
+        SetActiveWindow(h);
+        const HWND pushed = r.listed ? h : r.owned ? main : nullptr;
         for (const TaskbarButton& b : TaskbarButtons())
-            EXPECT_EQ(b.active, b.hwnd == GetActiveWindow()) << r.name;
+            EXPECT_EQ(b.active, b.hwnd == pushed) << r.name;
         DestroyWindow(h);
     }
 }
