@@ -30,17 +30,55 @@ bool TabCandidate(const Window* c) {
     return c->IsVisible() && !(c->style & WS_DISABLED) && (c->style & WS_TABSTOP);
 }
 
+// A child dialog made with DS_CONTROL (WS_EX_CONTROLPARENT) is no control of its own: the
+// dialog manager goes through its controls as if they were the dialog's, as NT does for
+// property pages. Hidden or disabled, it has none to offer.
+bool IsControlParent(const Window* c) {
+    return (c->exStyle & WS_EX_CONTROLPARENT) && c->IsVisible() && !(c->style & WS_DISABLED);
+}
+
+void AddDialogControls(const Window* w, std::vector<Window*>& out) {
+    for (Window* c : w->children) {
+        if (IsControlParent(c))
+            AddDialogControls(c, out);
+        else
+            out.push_back(c);
+    }
+}
+
+// The dialog's controls in the dialog manager's order (z-order, the controls of a control
+// parent in its place).
+std::vector<Window*> DialogControls(const Window* dlg) {
+    std::vector<Window*> out;
+    AddDialogControls(dlg, out);
+    return out;
+}
+
+// The control of the dialog's order that hwnd is or lies in, or nullptr.
+Window* DialogControlOf(const std::vector<Window*>& controls, HWND hwnd) {
+    for (Window* w = Find(hwnd); w && w->IsChild(); w = w->parent)
+        if (std::find(controls.begin(), controls.end(), w) != controls.end())
+            return w;
+    return nullptr;
+}
+
 // The default push button follows the focus: a focused push button shows as the default,
 // and leaving the buttons gives the look back to the dialog's default (DM_GETDEFID).
 void DefaultFollowsFocus(Window* dlg, Window* focus) {
+    std::vector<HWND> controls;
+    for (Window* c : DialogControls(dlg))
+        controls.push_back(c->hwnd);
+    const bool inDialog =
+        focus && std::find(controls.begin(), controls.end(), focus->hwnd) != controls.end();
     Window* def = nullptr;
-    if (focus && focus->parent == dlg && IsPushButton(focus))
+    if (inDialog && IsPushButton(focus))
         def = focus;
     else
-        for (Window* c : dlg->children)
-            if (static_cast<UINT>(c->id) == dlg->dlg.defId && IsPushButton(c))
+        for (HWND h : controls)
+            if (Window* c = Find(h); c && static_cast<UINT>(c->id) == dlg->dlg.defId &&
+                                     c->parent == dlg && IsPushButton(c))
                 def = c;
-    for (HWND h : ChildHandles(dlg)) {
+    for (HWND h : controls) {
         Window* c = Find(h);
         if (!c || !IsPushButton(c))
             continue;
@@ -66,18 +104,13 @@ void SetDialogFocus(Window* dlg, Window* ctl) {
 
 namespace {
 
-Window* DirectChild(Window* dlg, HWND h) {
-    Window* w = Find(h);
-    while (w && w->parent && w->parent != dlg && w->IsChild())
-        w = w->parent;
-    return w && w->parent == dlg ? w : nullptr;
-}
-
 // The control whose text marks `c` with '&' (a static's SS_NOPREFIX text marks nothing),
 // searched after the focus and wrapping, or nullptr.
 Window* MnemonicTarget(Window* dlg, char c) {
     const char want = sim::charset::ToUpper(c);
-    std::vector<HWND> kids = ChildHandles(dlg);
+    std::vector<HWND> kids;
+    for (Window* k : DialogControls(dlg))
+        kids.push_back(k->hwnd);
     std::size_t start = 0;
     if (Window* f = S().focus)
         for (std::size_t i = 0; i < kids.size(); ++i)
@@ -212,8 +245,7 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return w->dlg.defId ? MAKELONG(w->dlg.defId, DC_HASDEFID) : 0;
     case DM_SETDEFID: {
         w->dlg.defId = static_cast<UINT>(wParam);
-        Window* f = S().focus;
-        DefaultFollowsFocus(w, f && f->parent == w ? f : nullptr);
+        DefaultFollowsFocus(w, S().focus);
         return TRUE;
     }
     case WM_NEXTDLGCTL: {
@@ -295,7 +327,7 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
             case VK_RETURN: {
                 int id = 0;
                 Window* f = S().focus;
-                if (f && f->parent == dlg && IsPushButton(f)) {
+                if (f && DialogControlOf(DialogControls(dlg), f->hwnd) == f && IsPushButton(f)) {
                     id = static_cast<int>(f->id);
                 } else {
                     const LRESULT def = SendMessageA(hDlg, DM_GETDEFID, 0, 0);
@@ -337,17 +369,18 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
 
 // With hCtl NULL: the first control for the next, the last for the previous. Controls
 // that are hidden, disabled or without WS_TABSTOP are passed over; with none left the
-// result is hCtl.
+// result is hCtl. The controls of a child dialog with WS_EX_CONTROLPARENT (DS_CONTROL)
+// take its place in the order.
 HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     Window* dlg = Check(hDlg);
     if (!dlg)
         return nullptr;
-    std::vector<Window*> kids = dlg->children;
+    std::vector<Window*> kids = DialogControls(dlg);
     if (bPrevious)
         std::reverse(kids.begin(), kids.end());
     if (kids.empty())
         return hCtl;
-    Window* from = hCtl ? DirectChild(dlg, hCtl) : nullptr;
+    Window* from = hCtl ? DialogControlOf(kids, hCtl) : nullptr;
     std::size_t start = 0;
     if (from) {
         start =
@@ -366,8 +399,9 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     Window* dlg = Check(hDlg);
     if (!dlg)
         return nullptr;
-    auto& kids = dlg->children;
-    Window* from = hCtl ? DirectChild(dlg, hCtl) : nullptr;
+    // A control of a control parent groups with its siblings there.
+    Window* from = hCtl ? DialogControlOf(DialogControls(dlg), hCtl) : nullptr;
+    auto& kids = from ? from->parent->children : dlg->children;
     if (!from)
         return kids.empty() ? nullptr : kids.front()->hwnd;
     auto at = std::find(kids.begin(), kids.end(), from);

@@ -281,7 +281,11 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data
     w = Find(hwnd);
     if (!w)
         return nullptr;
-    if (setFocus && first && Find(first->hwnd)) {
+    // WM_INITDIALOG may have made controls (a child dialog of buttons): as on NT, the
+    // focus goes to the first control that can take it now.
+    if (setFocus)
+        first = Find(GetNextDlgTabItem(hwnd, nullptr, FALSE));
+    if (setFocus && first && Find(first->hwnd) && first != w) {
         // The focus goes to the control when the dialog is activated.
         w->dlg.savedFocus = first->hwnd;
         if (S().active == w)

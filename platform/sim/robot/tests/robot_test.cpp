@@ -216,6 +216,59 @@ key enter
     EXPECT_EQ(lines, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
+// A person at the keyboard only: the folder dialog opens with the focus on its edit, the
+// first tab stop; Tab and Shift+Tab move it over the disabled and hidden buttons, Space
+// presses the focused button, Enter the default one, Alt and a letter its button.
+TEST_F(RobotTest, TheKeyboardAloneDrivesTheDialogs) {
+    struct Row {
+        const char* name;
+        const char* script;
+        Commands commands;
+        INT_PTR folderResult;
+    };
+    const Row rows[] = {
+        /* 0 */ {"Enter in the edit presses Next, Space the closing OK",
+                 "wait 102\nkey enter\nwait 103\nkey space\n",
+                 {{kFolderDialog, kNext}, {kDoneDialog, IDOK}},
+                 kNext},
+        /* 1 */
+        {"Shift+Tab from the edit wraps to Cancel",
+         "wait 102\nkey shift+tab\nkey space\n",
+         {{kFolderDialog, IDCANCEL}},
+         IDCANCEL},
+        /* 2 */
+        {"Tab passes the disabled and hidden buttons",
+         "wait 102\nkey tab\nkey tab\nkey tab\nkey space\nkey escape\n",
+         {{kFolderDialog, kSameB}, {kFolderDialog, IDCANCEL}},
+         IDCANCEL},
+        /* 3 */
+        {"Enter on a focused button presses it, not the default",
+         "wait 102\nkey tab\nkey tab\nkey enter\nkey escape\n",
+         {{kFolderDialog, kSameA}, {kFolderDialog, IDCANCEL}},
+         IDCANCEL},
+        /* 4 */
+        {"Alt+N presses Next",
+         "wait 102\nkey alt+n\nwait 103\nkey enter\n",
+         {{kFolderDialog, kNext}, {kDoneDialog, IDOK}},
+         kNext},
+    };
+    for (const Row& r : rows) {
+        user::ResetWindowSystem();
+        g = Record{};
+        RegisterResources({
+            {ResourceId::Number(5), ResourceId::Number(kFolderDialog), 0x0409, FolderTemplate()},
+            {ResourceId::Number(5), ResourceId::Number(kDoneDialog), 0x0409, DoneTemplate()},
+        });
+        Robot robot = Robot::FromText(r.script, "keys.robot");
+        robot.Install();
+        RunModal();
+        robot.Uninstall();
+        EXPECT_TRUE(robot.finished()) << r.name;
+        EXPECT_EQ(g.commands, r.commands) << r.name;
+        EXPECT_EQ(g.folderResult, r.folderResult) << r.name;
+    }
+}
+
 TEST_F(RobotTest, TypingReplacesTheWholeTextEvenWithNothing) {
     Robot robot;
     robot.WaitDialog(kFolderDialog)
