@@ -564,14 +564,67 @@ TEST_F(WindowTest, AltF4ClosesTheWindowThroughSysCommand) {
     PressAltF4();
     Pump();
     EXPECT_FALSE(IsWindow(h));
-    const auto seen = MessagesOf(h, {WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY});
-    const std::vector<UINT> expected = {WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE,
-                                        WM_DESTROY};
-    EXPECT_EQ(seen, expected);
-    for (const Recorded& r : Log()) {
-        if (r.msg == WM_SYSCOMMAND) {
-            EXPECT_EQ(r.wp & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
-        }
+    EXPECT_TRUE(MessagesMatch(h, {
+                                     {WM_SYSKEYDOWN, kPosted | kWparam, VK_MENU},
+                                     {WM_SYSKEYDOWN, kPosted | kWparam, VK_F4},
+                                     // DefWindowProcA posts it, as NT does.
+                                     {WM_SYSCOMMAND, kPosted | kWparam, SC_CLOSE},
+                                     {WM_CLOSE, kSent},
+                                     {WM_DESTROY, kSent},
+                                 }));
+}
+
+// Closing the on-screen window is Alt+F4 to the active window: a program that asks first
+// keeps its window when the person says no, and closes it on yes.
+TEST_F(WindowTest, AltF4LetsTheProgramAskBeforeItCloses) {
+    struct Row {
+        const char* name;
+        int answer;
+        bool closed;
+        std::vector<ExpectedMsg> messages;
+    };
+    const Row rows[] = {
+        /* 0 */ {"no: the window stays",
+                 IDNO,
+                 false,
+                 {{WM_SYSKEYDOWN, kPosted | kWparam, VK_MENU},
+                  {WM_SYSKEYDOWN, kPosted | kWparam, VK_F4},
+                  {WM_SYSCOMMAND, kPosted | kWparam, SC_CLOSE},
+                  {WM_CLOSE, kSent}}},
+        /* 1 */
+        {"yes: it closes",
+         IDYES,
+         true,
+         {{WM_SYSKEYDOWN, kPosted | kWparam, VK_MENU},
+          {WM_SYSKEYDOWN, kPosted | kWparam, VK_F4},
+          {WM_SYSCOMMAND, kPosted | kWparam, SC_CLOSE},
+          {WM_CLOSE, kSent},
+          {WM_DESTROY, kSent}}},
+    };
+    for (const Row& r : rows) {
+        const HWND h = Top();
+        static int answer;
+        answer = r.answer;
+        Answer() = [](HWND w, UINT m, WPARAM, LPARAM, LRESULT& result) {
+            if (m != WM_CLOSE)
+                return false;
+            Script reply({[] { PressKey(answer == IDYES ? 'Y' : 'N'); }});
+            InputSource* old = SetInputSource(&reply);
+            const int said = MessageBoxA(w, "Exit?", "Setup", MB_YESNO);
+            SetInputSource(old);
+            if (said == IDYES)
+                DestroyWindow(w);
+            result = 0;
+            return true;
+        };
+        Log().clear();
+        PressAltF4();
+        Pump();
+        Answer() = nullptr;
+        EXPECT_EQ(!IsWindow(h), r.closed) << r.name;
+        EXPECT_TRUE(MessagesMatch(h, r.messages)) << r.name;
+        if (IsWindow(h))
+            DestroyWindow(h);
     }
 }
 
