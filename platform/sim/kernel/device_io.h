@@ -15,14 +15,22 @@ namespace sim::devices {
 
 // What the device layer gives the kernel; every member is set.
 struct DeviceIo {
-    HANDLE (*open)
-    (const std::string& name, DWORD access, DWORD share, DWORD flags, DWORD disposition);
-    bool (*isDevice)(HANDLE handle);
-    BOOL (*read)(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
-    BOOL (*write)
-    (HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped);
-    int (*runPending)();
-    std::vector<std::string> (*describePending)(HANDLE event);
+    using Open = HANDLE(const std::string& name, DWORD access, DWORD share, DWORD flags,
+                        DWORD disposition);
+    using IsDevice = bool(HANDLE handle);
+    using Read = BOOL(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read,
+                      LPOVERLAPPED overlapped);
+    using Write = BOOL(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written,
+                       LPOVERLAPPED overlapped);
+    using RunPending = int();
+    using DescribePending = std::vector<std::string>(HANDLE event);
+
+    Open* open;
+    IsDevice* isDevice;
+    Read* read;
+    Write* write;
+    RunPending* runPending;
+    DescribePending* describePending;
 };
 
 // Registers the device layer for the rest of the process.
