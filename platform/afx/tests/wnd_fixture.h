@@ -6,6 +6,7 @@
 #include "afx/afxwin.h"
 #include "sim/resources.h"
 #include "sim/sim.h"
+#include "sim/testing/dialog_template.h"
 #include "sim/testing/machine_fixture.h"
 #include "sim/user.h"
 
@@ -20,70 +21,27 @@
 
 namespace afx_testing {
 
-// Writes a classic DLGTEMPLATE with 8-point "MS Sans Serif" and its items.
-class DialogTemplate {
+// A classic DLGTEMPLATE with 8-point "MS Sans Serif" at (0, 0) whose items are all
+// visible, and buttons and edits placed the way these tests lay out their dialogs.
+class DialogTemplate : public sim::testing::TemplateBuilder {
 public:
-    DialogTemplate(DWORD style, short cx, short cy, const std::string& title) {
-        Dword(style | DS_SETFONT);
-        Dword(0);
-        countAt_ = bytes_.size();
-        Word(0);
-        Word(0);
-        Word(0);
-        Word(static_cast<WORD>(cx));
-        Word(static_cast<WORD>(cy));
-        Word(0); // no menu
-        Word(0); // the dialog class
-        Text(title);
-        Word(8);
-        Text("MS Sans Serif");
-    }
-    // atom: 0x80 button, 0x81 edit, 0x82 static.
+    DialogTemplate(DWORD style, short cx, short cy, const std::string& title)
+        : TemplateBuilder(style | DS_SETFONT, 0, 0, cx, cy, title) {}
+    // atom: 0x80 button, 0x81 edit, 0x82 static; WS_CHILD and WS_VISIBLE are added.
     DialogTemplate& Item(WORD atom, DWORD style, short x, short y, short cx, short cy, WORD id,
                          const std::string& text) {
-        while (bytes_.size() % 4)
-            bytes_.push_back(0);
-        Dword(style | WS_CHILD | WS_VISIBLE);
-        Dword(0);
-        Word(static_cast<WORD>(x));
-        Word(static_cast<WORD>(y));
-        Word(static_cast<WORD>(cx));
-        Word(static_cast<WORD>(cy));
-        Word(id);
-        Word(0xFFFF);
-        Word(atom);
-        Text(text);
-        Word(0);
-        bytes_[countAt_] = static_cast<std::uint8_t>(++count_);
+        TemplateBuilder::Item(atom, style | WS_VISIBLE, x, y, cx, cy, id, text);
         return *this;
     }
     DialogTemplate& Button(WORD id, const std::string& text, bool isDefault = false) {
-        return Item(0x80, (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP,
-                    static_cast<short>(10 + 60 * (count_ % 3)), 60, 50, 14, id, text);
+        return Item(sim::testing::kButtonAtom,
+                    (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP,
+                    static_cast<short>(10 + 60 * (Count() % 3)), 60, 50, 14, id, text);
     }
     DialogTemplate& Edit(WORD id, short y) {
-        return Item(0x81, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 10, y, 100, 12, id, "");
+        return Item(sim::testing::kEditAtom, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 10, y, 100,
+                    12, id, "");
     }
-    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-    LPCDLGTEMPLATE Get() const { return reinterpret_cast<LPCDLGTEMPLATE>(bytes_.data()); }
-
-private:
-    void Word(WORD w) {
-        bytes_.push_back(static_cast<std::uint8_t>(w & 0xFF));
-        bytes_.push_back(static_cast<std::uint8_t>(w >> 8));
-    }
-    void Dword(DWORD d) {
-        Word(static_cast<WORD>(d & 0xFFFF));
-        Word(static_cast<WORD>(d >> 16));
-    }
-    void Text(const std::string& s) {
-        for (char c : s)
-            Word(static_cast<WORD>(static_cast<unsigned char>(c)));
-        Word(0);
-    }
-    std::vector<std::uint8_t> bytes_;
-    std::size_t countAt_ = 0;
-    int count_ = 0;
 };
 
 // An input source that carries out one step each time the program waits for input.

@@ -295,12 +295,9 @@ void UnloadDriver(const std::string& service) {
     Sync();
 }
 
-HANDLE OpenDevice(const std::string& name, DWORD access, DWORD share, DWORD flags) {
-    return OpenDevice(name, access, share, flags, OPEN_EXISTING);
-}
+namespace {
 
-HANDLE OpenDevice(const std::string& name, DWORD access, DWORD share, DWORD flags,
-                  DWORD disposition) {
+HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD flags, DWORD disposition) {
     State& s = Sync();
     std::shared_ptr<Loaded> owner;
     std::string device;
@@ -325,11 +322,11 @@ HANDLE OpenDevice(const std::string& name, DWORD access, DWORD share, DWORD flag
     return h;
 }
 
-bool IsDeviceHandle(HANDLE handle) {
+bool IsDevice(HANDLE handle) {
     return DeviceOf(handle) != nullptr;
 }
 
-BOOL ReadDevice(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+BOOL Read(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
     DeviceObject* d = DeviceOf(handle);
     if (!d)
         return Fail(ERROR_INVALID_HANDLE);
@@ -342,8 +339,7 @@ BOOL ReadDevice(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLA
     return Dispatch(*d, r, read, overlapped);
 }
 
-BOOL WriteDevice(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written,
-                 LPOVERLAPPED overlapped) {
+BOOL Write(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {
     DeviceObject* d = DeviceOf(handle);
     if (!d)
         return Fail(ERROR_INVALID_HANDLE);
@@ -356,7 +352,7 @@ BOOL WriteDevice(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written,
     return Dispatch(*d, r, written, overlapped);
 }
 
-int RunPendingRequests() {
+int RunPending() {
     int completed = 0;
     // Completing a request signals an event, which touches nothing here, but a model may
     // look at the machine; the list is walked by index and re-read on every step.
@@ -378,7 +374,7 @@ int RunPendingRequests() {
     return completed;
 }
 
-std::vector<std::string> DescribePendingRequests(HANDLE event) {
+std::vector<std::string> DescribePending(HANDLE event) {
     std::vector<std::string> out;
     for (const PendingRequest& p : PendingRequests())
         if (p.event == event)
@@ -387,41 +383,20 @@ std::vector<std::string> DescribePendingRequests(HANDLE event) {
     return out;
 }
 
-namespace {
-
-// NT's status codes for the Win32 errors the models answer with.
-constexpr std::pair<DWORD, ULONG_PTR> kStatuses[] = {
-    {ERROR_INVALID_FUNCTION, 0xC0000010},    // STATUS_INVALID_DEVICE_REQUEST
-    {ERROR_NOACCESS, 0xC0000005},            // STATUS_ACCESS_VIOLATION
-    {ERROR_INVALID_PARAMETER, 0xC000000D},   // STATUS_INVALID_PARAMETER
-    {ERROR_DEV_NOT_EXIST, 0xC00000C0},       // STATUS_DEVICE_DOES_NOT_EXIST
-    {ERROR_NOT_READY, 0xC00000A3},           // STATUS_DEVICE_NOT_READY
-    {ERROR_OPERATION_ABORTED, 0xC0000120},   // STATUS_CANCELLED
-    {ERROR_INSUFFICIENT_BUFFER, 0xC0000023}, // STATUS_BUFFER_TOO_SMALL
-};
-constexpr ULONG_PTR kWin32Facility = 0xC0070000; // FACILITY_NTWIN32, severity error
-
 } // namespace
 
-ULONG_PTR StatusFromError(DWORD error) {
-    if (error == NO_ERROR)
-        return 0;
-    for (const auto& [e, status] : kStatuses)
-        if (e == error)
-            return status;
-    return kWin32Facility | (error & 0xFFFF);
+void Install() {
+    SetDeviceIo({Open, IsDevice, Read, Write, RunPending, DescribePending});
 }
 
-DWORD ErrorFromStatus(ULONG_PTR status) {
-    if (status == 0)
-        return NO_ERROR;
-    for (const auto& [e, st] : kStatuses)
-        if (st == status)
-            return e;
-    if ((status & 0xFFFF0000) == kWin32Facility)
-        return static_cast<DWORD>(status & 0xFFFF);
-    return ERROR_GEN_FAILURE; // STATUS_UNSUCCESSFUL and the codes no model gives
-}
+namespace {
+
+// Every program that links sim_devices gets the devices before main runs: the library's
+// CMake target makes the linker take this object (by the symbol below) even when nothing
+// else refers to it, and this registers them with the kernel.
+const bool kInstalled = (Install(), true);
+
+} // namespace
 
 std::vector<DeviceInfo> ListDevices() {
     std::vector<DeviceInfo> out;
@@ -435,6 +410,9 @@ std::vector<DeviceInfo> ListDevices() {
 }
 
 } // namespace sim::devices
+
+// The symbol the linker is told to keep (platform/sim/devices/CMakeLists.txt).
+extern "C" const int SimDevicesLinked = 1;
 
 using namespace sim;
 

@@ -9,9 +9,11 @@
 // driver stops or the machine restarts (a restart empties runtime.ini).
 //
 // The service control manager (advapi/services.cpp) is the only caller of LoadDriver and
-// UnloadDriver; the kernel's CreateFileA hands "\\.\NAME" paths to OpenDevice.
+// UnloadDriver; the kernel's CreateFileA hands "\\.\NAME" paths to OpenDevice
+// (kernel/device_io.h, which declares what the kernel calls here).
 #pragma once
 
+#include "sim/kernel/device_io.h"
 #include "win32/win32.h"
 
 #include <string>
@@ -34,38 +36,10 @@ DWORD LoadDriver(const std::string& service, const std::string& model);
 // further request. Nothing happens when the service has no driver loaded.
 void UnloadDriver(const std::string& service);
 
-// CreateFileA of "\\.\NAME": a handle on the device NAME, or INVALID_HANDLE_VALUE with the
-// last error set as NT sets it (ERROR_FILE_NOT_FOUND when no such device exists,
-// ERROR_SHARING_VIOLATION when an open handle's sharing forbids this one).
-HANDLE OpenDevice(const std::string& name, DWORD access, DWORD share, DWORD flags);
-// The same with CreateFileA's creation disposition: OPEN_EXISTING and OPEN_ALWAYS open the
-// device; the dispositions that create or truncate fail with ERROR_INVALID_PARAMETER.
-HANDLE OpenDevice(const std::string& name, DWORD access, DWORD share, DWORD flags,
-                  DWORD disposition);
-
-// ReadFile and WriteFile on a handle from OpenDevice: the driver model answers.
-bool IsDeviceHandle(HANDLE handle);
-BOOL ReadDevice(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
-BOOL WriteDevice(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD written,
-                 LPOVERLAPPED overlapped);
-
-// Requests left pending on overlapped handles. Whenever the program waits
-// (WaitForSingleObject, GetOverlappedResult with bWait), each pending request whose driver
-// is still loaded is offered to its model again (Driver::Resume); a request it answers is
-// completed: the OVERLAPPED gets the final status in Internal (0 for success, else an
-// NTSTATUS) and the byte count in InternalHigh, and its hEvent, when it names an event, is
-// signalled. Returns how many completed. A request whose driver has stopped stays pending;
-// closing the device handle drops its pending requests without touching their OVERLAPPED.
-int RunPendingRequests();
-// The requests still pending whose hEvent is `event`, described for the message of a wait
-// that can never end ("\\.\VelPciCheck: DeviceIoControl code 2238467 (0x00222803)").
-std::vector<std::string> DescribePendingRequests(HANDLE event);
-
-// The NTSTATUS an OVERLAPPED's Internal holds for a Win32 error, and back: NT's own codes
-// for the errors the models give, else the NTSTATUS form of a Win32 error (0xC007xxxx).
-ULONG_PTR StatusFromError(DWORD error);
-DWORD ErrorFromStatus(ULONG_PTR status);
-inline constexpr ULONG_PTR kStatusPending = 0x00000103; // STATUS_PENDING
+// Registers this layer with the kernel (kernel/device_io.h), so that CreateFileA opens
+// "\\.\NAME", ReadFile, WriteFile and the waits reach the devices. It runs by itself
+// before main in every program linked with sim_devices; calling it again changes nothing.
+void Install();
 
 // One device as `ntsim show DIR devices` lists it.
 struct DeviceInfo {

@@ -10,19 +10,44 @@
 namespace sim::display {
 
 Fit FitScreen(int screenW, int screenH, int desktopW, int desktopH) {
-    Fit fit{screenW, screenH, 1};
+    Fit fit{screenW, screenH, 1, screenW, screenH};
     if (screenW <= 0 || screenH <= 0 || desktopW <= 0 || desktopH <= 0)
         return fit;
     if (screenW <= desktopW && screenH <= desktopH) {
         const int whole = std::max(1, std::min(desktopW / screenW, desktopH / screenH));
-        return {screenW * whole, screenH * whole, static_cast<double>(whole)};
+        return {screenW * whole, screenH * whole, static_cast<double>(whole), screenW, screenH};
     }
-    const double scale =
-        std::min(static_cast<double>(desktopW) / screenW, static_cast<double>(desktopH) / screenH);
-    fit.width = std::max(1, static_cast<int>(screenW * scale));
-    fit.height = std::max(1, static_cast<int>(screenH * scale));
-    fit.scale = scale;
+    // Shrinking would smooth the 8-point text: the screen stays 1:1 and scrolls. A bar
+    // along one side takes room from the other, which may then need its own bar.
+    fit.vbar = screenH > desktopH;
+    fit.hbar = screenW > desktopW - (fit.vbar ? kScrollBarSize : 0);
+    fit.vbar = screenH > desktopH - (fit.hbar ? kScrollBarSize : 0);
+    fit.viewW = std::max(1, std::min(screenW, desktopW - (fit.vbar ? kScrollBarSize : 0)));
+    fit.viewH = std::max(1, std::min(screenH, desktopH - (fit.hbar ? kScrollBarSize : 0)));
+    fit.width = fit.viewW + (fit.vbar ? kScrollBarSize : 0);
+    fit.height = fit.viewH + (fit.hbar ? kScrollBarSize : 0);
     return fit;
+}
+
+POINT ClampView(POINT origin, const Fit& fit, int screenW, int screenH) {
+    return {std::clamp<LONG>(origin.x, 0, std::max(0, screenW - fit.viewW)),
+            std::clamp<LONG>(origin.y, 0, std::max(0, screenH - fit.viewH))};
+}
+
+POINT ScrollThumb(int origin, int view, int total, int length) {
+    if (total <= 0 || length <= 0)
+        return {0, 0};
+    const long long start = static_cast<long long>(origin) * length / total;
+    const long long size = std::max<long long>(8, static_cast<long long>(view) * length / total);
+    const long long end = std::min<long long>(length, start + size);
+    return {static_cast<LONG>(end - size < 0 ? 0 : end - size), static_cast<LONG>(end)};
+}
+
+int ScrollOriginAt(int at, int view, int total, int length) {
+    if (length <= 0)
+        return 0;
+    const long long middle = static_cast<long long>(at) * total / length;
+    return std::clamp<int>(static_cast<int>(middle - view / 2), 0, std::max(0, total - view));
 }
 
 POINT WindowToScreen(int x, int y, int windowW, int windowH, int screenW, int screenH) {

@@ -25,6 +25,32 @@ void MakeFolder(const fs::path& folder) {
                                  "': " + (ec ? ec.message() : "it is not a folder"));
 }
 
+// A numbered dialog picture as DialogSnapshots names them: NNN-<stem>.png.
+bool IsNumberedPicture(const std::string& file) {
+    if (file.size() < 9 || file.compare(file.size() - 4, 4, ".png") != 0 || file[3] != '-')
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (file[static_cast<std::size_t>(i)] < '0' || file[static_cast<std::size_t>(i)] > '9')
+            return false;
+    const std::string stem = file.substr(4, file.size() - 8);
+    return !stem.empty() && SnapshotFileStem(stem) == stem;
+}
+
+// An older run's numbered pictures go, so that a new run's series stands alone (a run
+// with fewer dialogs would otherwise leave the older run's later pictures behind). Other
+// files (the robot's named snapshots, anything else) stay.
+void RemoveOlderRun(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> older;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && IsNumberedPicture(it->path().filename().string()))
+            older.push_back(it->path());
+    for (const fs::path& file : older)
+        if (!fs::remove(file, ec) || ec)
+            throw std::runtime_error("cannot remove the older snapshot '" + file.string() +
+                                     "': " + (ec ? ec.message() : "it stays"));
+}
+
 } // namespace
 
 std::string SnapshotFileStem(const std::string& name) {
@@ -56,6 +82,7 @@ bool WriteSnapshot(const fs::path& folder, const std::string& name, std::string&
 
 DialogSnapshots::DialogSnapshots(fs::path folder) : folder_(std::move(folder)) {
     MakeFolder(folder_);
+    RemoveOlderRun(folder_);
     token_ = user::AddDialogObserver([this](HWND dialog, const std::string& name) {
         pending_.push_back({dialog, name});
     });
@@ -71,23 +98,26 @@ void DialogSnapshots::TakePending() {
     std::vector<Pending> pending;
     pending.swap(pending_);
     screen::PaintPending();
-    bool captured = false;
-    screen::Pixels pixels;
-    for (const Pending& p : pending) {
-        // A dialog inside another window (a page's button bar) is part of that window's
-        // picture, not one of its own.
-        if (!::IsWindow(p.dialog) || (::GetWindowLongA(p.dialog, GWL_STYLE) & WS_CHILD))
+    // The picture is named after what is on the screen now: of the dialogs that came up,
+    // the one highest in the z-order among those still shown. A dialog inside another
+    // window (a page's button bar) is part of that window's picture, and one hidden again
+    // or gone was never seen; when none is left there is nothing new to picture.
+    const Pending* shown = nullptr;
+    for (HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h && !shown;
+         h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(h))
             continue;
-        if (!captured) {
-            pixels = screen::Capture();
-            captured = true;
-        }
-        char number[16];
-        std::snprintf(number, sizeof number, "%03d-", ++count_);
-        const fs::path file = folder_ / (number + SnapshotFileStem(p.name) + ".png");
-        screen::WritePng(pixels, file);
-        written_.push_back(file);
+        for (const Pending& p : pending)
+            if (p.dialog == h && !(::GetWindowLongA(h, GWL_STYLE) & WS_CHILD))
+                shown = &p;
     }
+    if (!shown)
+        return;
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d-", ++count_);
+    const fs::path file = folder_ / (number + SnapshotFileStem(shown->name) + ".png");
+    screen::WritePng(screen::Capture(), file);
+    written_.push_back(file);
 }
 
 } // namespace sim::display

@@ -26,17 +26,19 @@ bool WriteSnapshot(const std::filesystem::path& folder, const std::string& name,
 
 class DialogSnapshots {
 public:
-    // Watches for dialogs; the folder is created when it does not exist. Throws
-    // std::runtime_error naming the folder when it cannot be made.
+    // Watches for dialogs; the folder is created when it does not exist, and an older
+    // run's numbered pictures in it (NNN-<stem>.png) are removed, other files kept. Throws
+    // std::runtime_error naming the folder or file when it cannot be made or removed.
     explicit DialogSnapshots(std::filesystem::path folder);
     ~DialogSnapshots();
     DialogSnapshots(const DialogSnapshots&) = delete;
     DialogSnapshots& operator=(const DialogSnapshots&) = delete;
 
-    // Writes NNN-<template id or msgbox>.png for each dialog that came up since the last
-    // call and is still there (NNN counts from 001 in the order they came up). A dialog
-    // that has gone again before the program waited was never seen and gets no picture.
-    // Throws std::runtime_error naming the file when one cannot be written.
+    // Writes one picture NNN-<template id or msgbox>.png when dialogs came up since the
+    // last call, named after the one of them on top of those still shown (NNN counts from
+    // 001). Dialogs that have gone or hidden again before the program waited were never
+    // seen and get no picture. Throws std::runtime_error naming the file when it cannot be
+    // written.
     void TakePending();
 
     bool HasPending() const { return !pending_.empty(); }

@@ -86,8 +86,8 @@ ScreenWindow::ScreenWindow(const std::string& title)
         }
     }
     fit_ = FitScreen(screenW_, screenH_, desktop.w - kFrameWidth, desktop.h - kFrameHeight);
-    // Whole scales keep pixels sharp; shrinking blends them so text stays readable.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, fit_.scale >= 1 ? "nearest" : "linear");
+    // Whole scales (or 1:1 with scroll bars) keep every pixel sharp.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     sdl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     fit_.width, fit_.height, 0);
     if (!sdl_->window)
@@ -116,8 +116,71 @@ void ScreenWindow::Draw() {
     if (pixels.width == screenW_ && pixels.height == screenH_ && !pixels.rgb.empty())
         SDL_UpdateTexture(sdl_->texture, nullptr, pixels.rgb.data(), screenW_ * 4);
     SDL_RenderClear(sdl_->renderer);
-    SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+    if (!Scrolls()) {
+        SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+        SDL_RenderPresent(sdl_->renderer);
+        return;
+    }
+    const SDL_Rect source{static_cast<int>(origin_.x), static_cast<int>(origin_.y), fit_.viewW,
+                          fit_.viewH};
+    const SDL_Rect view{0, 0, fit_.viewW, fit_.viewH};
+    SDL_RenderCopy(sdl_->renderer, sdl_->texture, &source, &view);
+    // The scroll bars: a light track with a button-face thumb, and the corner between them.
+    auto fill = [this](SDL_Rect r, Uint8 grey) {
+        SDL_SetRenderDrawColor(sdl_->renderer, grey, grey, grey, 255);
+        SDL_RenderFillRect(sdl_->renderer, &r);
+    };
+    if (fit_.vbar) {
+        fill({fit_.viewW, 0, kScrollBarSize, fit_.viewH}, 0xE0);
+        const POINT t = ScrollThumb(origin_.y, fit_.viewH, screenH_, fit_.viewH);
+        fill({fit_.viewW + 1, static_cast<int>(t.x), kScrollBarSize - 2,
+              static_cast<int>(t.y - t.x)},
+             0xA0);
+    }
+    if (fit_.hbar) {
+        fill({0, fit_.viewH, fit_.viewW, kScrollBarSize}, 0xE0);
+        const POINT t = ScrollThumb(origin_.x, fit_.viewW, screenW_, fit_.viewW);
+        fill({static_cast<int>(t.x), fit_.viewH + 1, static_cast<int>(t.y - t.x),
+              kScrollBarSize - 2},
+             0xA0);
+    }
+    if (fit_.vbar && fit_.hbar)
+        fill({fit_.viewW, fit_.viewH, kScrollBarSize, kScrollBarSize}, 0xC0);
+    SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
     SDL_RenderPresent(sdl_->renderer);
+}
+
+bool ScreenWindow::Scrolls() const {
+    return fit_.hbar || fit_.vbar;
+}
+
+bool ScreenWindow::ScrollBy(int dx, int dy) {
+    const POINT moved = ClampView({origin_.x + dx, origin_.y + dy}, fit_, screenW_, screenH_);
+    if (moved.x == origin_.x && moved.y == origin_.y)
+        return false;
+    origin_ = moved;
+    Draw();
+    return true;
+}
+
+ScreenWindow::Bar ScreenWindow::BarAt(int x, int y) const {
+    if (fit_.vbar && x >= fit_.viewW && y < fit_.viewH)
+        return Bar::Vertical;
+    if (fit_.hbar && y >= fit_.viewH && x < fit_.viewW)
+        return Bar::Horizontal;
+    return Scrolls() && (x >= fit_.viewW || y >= fit_.viewH) ? Bar::Corner : Bar::None;
+}
+
+void ScreenWindow::DragBar(Bar bar, int x, int y) {
+    if (bar == Bar::Vertical)
+        ScrollBy(
+            0, ScrollOriginAt(std::clamp(y, 0, fit_.viewH - 1), fit_.viewH, screenH_, fit_.viewH) -
+                   origin_.y);
+    else if (bar == Bar::Horizontal)
+        ScrollBy(
+            ScrollOriginAt(std::clamp(x, 0, fit_.viewW - 1), fit_.viewW, screenW_, fit_.viewW) -
+                origin_.x,
+            0);
 }
 
 void ScreenWindow::Refresh() {
@@ -140,18 +203,60 @@ bool ScreenWindow::Handle(const void* event) {
         if (e.window.event != SDL_WINDOWEVENT_CLOSE)
             return false;
         break;
-    case SDL_MOUSEBUTTONDOWN: {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // The button going down and coming up are given apart, so that what the mouse
+        // holds down shows pushed in meanwhile. The scroll bars are the window's own.
         if (e.button.button != SDL_BUTTON_LEFT)
             return false;
-        int w = 0, h = 0;
-        SDL_GetWindowSize(sdl_->window, &w, &h);
-        user::ClickAt(WindowToScreen(e.button.x, e.button.y, w, h, screenW_, screenH_));
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            barHeld_ = BarAt(e.button.x, e.button.y);
+            DragBar(barHeld_, e.button.x, e.button.y);
+            if (barHeld_ != Bar::None)
+                return false;
+        } else if (barHeld_ != Bar::None) {
+            barHeld_ = Bar::None;
+            return false;
+        }
+        user::MouseButton(ScreenPoint(e.button.x, e.button.y), e.type == SDL_MOUSEBUTTONDOWN);
         return true;
-    }
+    case SDL_MOUSEMOTION:
+        // Only while the left button is held: a button under it pops out and in again; a
+        // scroll bar's thumb follows the mouse.
+        if (!(e.motion.state & SDL_BUTTON_LMASK))
+            return false;
+        if (barHeld_ != Bar::None) {
+            DragBar(barHeld_, e.motion.x, e.motion.y);
+            return false;
+        }
+        user::MouseMove(ScreenPoint(e.motion.x, e.motion.y), true);
+        return true;
+    case SDL_MOUSEWHEEL:
+        // The wheel scrolls the view (Shift: sideways); the program never sees it.
+        if (Scrolls()) {
+            const int step = 3 * 16 * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+            if (SDL_GetModState() & KMOD_SHIFT)
+                ScrollBy(-e.wheel.y * step, 0);
+            else
+                ScrollBy(-e.wheel.x * step, -e.wheel.y * step);
+        }
+        return false;
+    case SDL_KEYUP:
+        // Space is held like the mouse: the focused button shows pushed in until it comes up.
+        if (e.key.keysym.sym != SDLK_SPACE || e.key.repeat)
+            return false;
+        user::KeyEvent(VK_SPACE, false);
+        return true;
     case SDL_KEYDOWN: {
         const SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
         const bool alt = mod & KMOD_ALT, ctrl = mod & KMOD_CTRL, shift = mod & KMOD_SHIFT;
         const SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_SPACE && !alt && !ctrl) {
+            if (e.key.repeat)
+                return false;
+            user::KeyEvent(VK_SPACE, true); // TranslateMessage makes the ' ' of an edit
+            return true;
+        }
         if (alt && key == SDLK_F4) {
             user::PressAltF4();
             return true;
@@ -170,10 +275,11 @@ bool ScreenWindow::Handle(const void* event) {
         return true;
     }
     case SDL_TEXTINPUT: {
-        // Alt and Ctrl combinations were given as keys.
+        // Alt and Ctrl combinations were given as keys, and so was Space.
         if (SDL_GetModState() & (KMOD_ALT | KMOD_CTRL))
             return false;
-        const std::string text = charset::Utf8ToAnsi(e.text.text);
+        std::string text = charset::Utf8ToAnsi(e.text.text);
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
         if (text.empty())
             return false;
         user::TypeText(text);
@@ -182,11 +288,24 @@ bool ScreenWindow::Handle(const void* event) {
     default:
         return false;
     }
-    // The person closed the window: it goes, and the program is asked to close.
-    open_ = false;
-    SDL_HideWindow(sdl_->window);
+    // The person closed the window: a person closing the active window, Alt+F4. The
+    // program's question, if it asks one, shows in the window and the answer decides. With
+    // no active window there is nothing to ask: the window goes, and the program with it.
     user::PressAltF4();
+    if (!GetActiveWindow()) {
+        open_ = false;
+        SDL_HideWindow(sdl_->window);
+    }
     return true;
+}
+
+POINT ScreenWindow::ScreenPoint(int x, int y) const {
+    if (Scrolls())
+        return {origin_.x + std::clamp(x, 0, fit_.viewW - 1),
+                origin_.y + std::clamp(y, 0, fit_.viewH - 1)};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_->window, &w, &h);
+    return WindowToScreen(x, y, w, h, screenW_, screenH_);
 }
 
 bool ScreenWindow::WaitForInput() {

@@ -1,8 +1,8 @@
 // CreateFileA and the calls on file handles, and _stat.
 #include "sim/kernel/files.h"
 
-#include "sim/devices/devices.h"
 #include "sim/kernel/charset.h"
+#include "sim/kernel/device_io.h"
 #include "sim/kernel/filetime.h"
 #include "sim/kernel/handles.h"
 #include "sim/kernel/machine.h"

@@ -1,7 +1,7 @@
 // Events, waiting on them, and the results of overlapped requests.
 #include "sim/kernel/sync.h"
 
-#include "sim/devices/devices.h"
+#include "sim/kernel/device_io.h"
 #include "sim/kernel/handles.h"
 #include "sim/kernel/machine.h"
 #include "sim/sim.h"

@@ -2,7 +2,7 @@
 //
 // The machine runs the program on one thread, so a wait cannot be ended by anything that
 // happens meanwhile: only device requests that their drivers complete "later" can signal
-// an event, and they complete when the program waits (devices/devices.h,
+// an event, and they complete when the program waits (kernel/device_io.h,
 // RunPendingRequests). A wait on an event that is not signalled then either ends at once
 // (a finite time-out: WAIT_TIMEOUT, and GetTickCount moves on by the time-out, as if the
 // time had passed) or, without a time-out, can never end: the program is stopped with a

@@ -246,8 +246,8 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORSCROLLBAR:
-        // The brush; the text and background colours are set on the context by the
-        // drawing module.
+        // The brush; the control that asked sets the text and background colours on the
+        // context (AskCtlColor in controls.cpp).
         return reinterpret_cast<LRESULT>(
             GetSysColorBrush((Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX) ? COLOR_WINDOW
                              : Msg == WM_CTLCOLORSCROLLBAR                         ? COLOR_SCROLLBAR

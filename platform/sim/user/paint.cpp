@@ -3,6 +3,8 @@
 // messages of the whole screen (sim::screen::PaintPending).
 #include "sim/user/paint.h"
 
+#include "sim/user/taskbar.h"
+
 #include "sim/gdi/device.h"
 #include "sim/screen.h"
 #include "sim/user.h"
@@ -193,6 +195,7 @@ namespace sim::screen {
 // The desktop first, then every window from the bottom of the z-order up, each before
 // its children, as UpdateWindow would paint each of them.
 void PaintPending() {
+    sim::user::TaskbarChanged();
     sim::user::PaintTree(sim::user::S().desktop->hwnd);
 }
 

@@ -155,9 +155,11 @@ BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flag
         }
         if (place) {
             Unlink(w);
-            if (insertAfter == HWND_BOTTOM)
+            if (insertAfter == HWND_BOTTOM) {
                 w->parent->children.push_back(w);
-            else
+                if (w->parent == S().desktop)
+                    KeepOwnedAbove();
+            } else
                 LinkAfter(w, after);
         }
     }

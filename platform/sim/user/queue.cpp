@@ -5,6 +5,7 @@
 #include "sim/user/paint.h"
 #include "sim/user/shutdown.h"
 #include "sim/user/state.h"
+#include "sim/user/taskbar.h"
 
 #include "sim/kernel/charset.h"
 #include "sim/kernel/sync.h"
@@ -128,7 +129,8 @@ bool Resolve(const InputEvent& e, MSG& m) {
         if (hit == HTCLIENT) {
             const POINT o = ClientOrigin(target);
             m.message = e.button;
-            m.wParam = (e.button == WM_LBUTTONDOWN) ? MK_LBUTTON : 0;
+            m.wParam =
+                e.button == WM_LBUTTONDOWN || (e.button == WM_MOUSEMOVE && e.down) ? MK_LBUTTON : 0;
             m.lParam = MAKELPARAM(e.pt.x - o.x, e.pt.y - o.y);
         } else {
             m.message = e.button - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN;
@@ -174,8 +176,9 @@ void Consume(const InputEvent& e, const MSG& m) {
         if (m.message == WM_LBUTTONDOWN || m.message == WM_NCLBUTTONDOWN) {
             Window* w = Find(m.hwnd);
             Window* top = w ? TopLevel(w) : nullptr;
-            if (top && top != s.active && top != s.desktop) {
-                // A click activates the window it falls in (WM_MOUSEACTIVATE's default).
+            if (top && top != s.active && top != s.desktop && !(top->style & WS_DISABLED)) {
+                // A click activates the window it falls in (WM_MOUSEACTIVATE's default);
+                // a disabled one (the owner of a modal dialog) is not activated.
                 Activate(top, WA_CLICKACTIVE);
             }
         }
@@ -273,6 +276,7 @@ bool TakeMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
         return true;
     }
     if (FilterMatches(nullptr, WM_PAINT, nullptr, min, max)) {
+        TaskbarChanged();
         if (Window* p = FindPaint(s.desktop, filter)) {
             *out = MSG{p->hwnd, WM_PAINT, 0, 0, ++s.tick, s.cursor};
             s.lastMsg = *out;
@@ -382,6 +386,27 @@ void ClickAt(POINT screen) {
         e.pt = screen;
         S().input.push_back(e);
     }
+}
+
+void MouseButton(POINT screen, bool down) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Mouse;
+    e.button = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    e.pt = screen;
+    S().input.push_back(e);
+}
+
+void MouseMove(POINT screen, bool leftHeld) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Mouse;
+    e.button = WM_MOUSEMOVE;
+    e.down = leftHeld;
+    e.pt = screen;
+    S().input.push_back(e);
+}
+
+void KeyEvent(UINT vk, bool down) {
+    PushKey(vk, down);
 }
 
 void ClickWindow(HWND hwnd) {
@@ -656,7 +681,7 @@ BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UIN
     if (!w)
         return FALSE;
     if (hrgnUpdate) {
-        // Regions belong to the drawing module, which does not exist yet.
+        // An update region given as a region handle is not taken: only rectangles.
         ::SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -106,10 +106,10 @@ struct InputEvent {
     enum class Kind { Key, Char, Mouse };
     Kind kind = Kind::Key;
     UINT vk = 0;
-    bool down = true;
-    char ch = 0;     // Kind::Char
-    UINT button = 0; // WM_LBUTTONDOWN, WM_LBUTTONUP ...
-    POINT pt{};      // screen
+    bool down = true; // a key; for WM_MOUSEMOVE whether the left button is held
+    char ch = 0;      // Kind::Char
+    UINT button = 0;  // WM_LBUTTONDOWN, WM_LBUTTONUP ...
+    POINT pt{};       // screen
 };
 
 struct State {
@@ -168,6 +168,7 @@ void InvalidateTree(Window* w, const RECT* rect, bool erase, bool children);
 // on top), top-level windows that are not topmost below the topmost ones.
 void Unlink(Window* w);
 void LinkAfter(Window* w, Window* after);
+void KeepOwnedAbove();
 // SetWindowPos in NT's order (position.cpp), and the rectangle ShowWindow's maximize,
 // minimize or restore gives a window (setting its state bits).
 BOOL SetPos(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -180,6 +181,15 @@ bool IsDialog(const Window* w);
 bool TakeMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove);
 [[noreturn]] void NoInputCanCome();
 void WaitForInput();
+
+// Window classes (class.cpp): the dialog class's name, the predefined classes (the
+// desktop's last), the desktop's procedure, a class name as kept ("#atom" for an atom)
+// and whether a class has a name or atom.
+inline constexpr const char* kDialogClass = "#32770";
+void AddSystemClasses(State& s);
+LRESULT CALLBACK DesktopProc(HWND, UINT, WPARAM, LPARAM);
+std::string ClassKey(LPCSTR name);
+bool ClassMatches(const WindowClass& c, LPCSTR name);
 
 // Predefined classes: the controls' window procedures.
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
@@ -202,8 +212,8 @@ HWND CreateDialogFromTemplate(HINSTANCE inst, std::span<const std::uint8_t> data
 // Runs a modal loop for a dialog until EndDialog; returns its result.
 INT_PTR RunModal(HWND dialog, HWND owner);
 
-// The fonts dialogs ask for. Until the drawing module makes real fonts, a font handle is
-// a token for the request, which the drawing module will resolve.
+// The fonts dialogs ask for: one real font (CreateFontA) per face, size, weight and
+// slant, shared by every dialog that asks for it; LookupFont gives the request back.
 struct FontRequest {
     std::string face;
     int points = 8;

@@ -1,9 +1,10 @@
-// Windows: classes, creation and destruction, the z-order links, focus and activation, the
-// window tree, window longs and texts. Position and visibility are in position.cpp,
-// DefWindowProcA in defwindow.cpp.
+// Windows: creation and destruction, the z-order links, the window tree, window longs and
+// texts. Classes are in class.cpp, activation and focus in focus.cpp, position and
+// visibility in position.cpp, DefWindowProcA in defwindow.cpp.
 #include "sim/user.h"
 #include "sim/user/paint.h"
 #include "sim/user/state.h"
+#include "sim/user/taskbar.h"
 
 #include "sim/gdi/device.h"
 
@@ -30,42 +31,8 @@ bool ExchangeExtra(Window* w, int nIndex, T& value, const T* pNew) {
     return true;
 }
 
-constexpr const char* kDialogClass = "#32770";
-constexpr const char* kDesktopClass = "#32769";
-
-// The desktop shows the background colour (no wallpaper).
-LRESULT CALLBACK DesktopProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_ERASEBKGND) {
-        RECT r;
-        GetClientRect(h, &r);
-        return FillRect(reinterpret_cast<HDC>(w), &r, GetSysColorBrush(COLOR_BACKGROUND)) ? 1 : 0;
-    }
-    return DefWindowProcA(h, m, w, l);
-}
-
-void AddSystemClass(State& s, const char* name, ATOM atom, WNDPROC proc, UINT style, int wndExtra) {
-    auto c = std::make_shared<WindowClass>();
-    c->name = name;
-    c->atom = atom;
-    c->proc = proc;
-    c->style = style | CS_GLOBALCLASS;
-    c->wndExtra = wndExtra;
-    c->system = true;
-    c->cursor = LoadCursorA(nullptr, IDC_ARROW);
-    s.classes.push_back(std::move(c));
-}
-
 void Initialise(State& s) {
-    AddSystemClass(s, "Button", 0xC001, ButtonProc,
-                   CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0);
-    AddSystemClass(s, "Edit", 0xC002, EditProc, CS_DBLCLKS | CS_PARENTDC, 0);
-    AddSystemClass(s, "Static", 0xC003, StaticProc, CS_DBLCLKS | CS_PARENTDC, 0);
-    AddSystemClass(s, "ListBox", 0xC004, ListBoxProc, CS_DBLCLKS | CS_PARENTDC, 0);
-    AddSystemClass(s, "ComboBox", 0xC005, ComboBoxProc,
-                   CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0);
-    AddSystemClass(s, kDialogClass, 0x8002, DialogClassProc, CS_SAVEBITS | CS_DBLCLKS,
-                   DLGWINDOWEXTRA);
-    AddSystemClass(s, kDesktopClass, 0x8001, DesktopProc, 0, 0);
+    AddSystemClasses(s);
 
     auto desk = std::make_unique<Window>();
     desk->hwnd = reinterpret_cast<HWND>(s.nextHandle);
@@ -80,18 +47,6 @@ void Initialise(State& s) {
     desk->erase = true;
     s.desktop = desk.get();
     s.windows.emplace(desk->hwnd, std::move(desk));
-}
-
-std::string ClassKey(LPCSTR name) {
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
-    return name;
-}
-
-bool ClassMatches(const WindowClass& c, LPCSTR name) {
-    if (IS_INTRESOURCE(name))
-        return c.atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
-    return charset::EqualNoCase(c.name, name);
 }
 
 void DestroyTree(Window* w, std::vector<Window*>& order) {
@@ -140,6 +95,31 @@ void LinkAfter(Window* w, Window* after) {
             pos = std::max(pos, firstPlain);
     }
     sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(std::min(pos, sib.size())), w);
+    if (w->parent == S().desktop)
+        KeepOwnedAbove();
+}
+
+// NT keeps every owned window above its owner, whichever of them moves: a window found
+// below its owner goes directly above it. Windows are taken from the top down, so owned
+// windows moved over one owner keep their order among themselves. A window that is not
+// topmost stays below the topmost ones, even above a topmost owner.
+void KeepOwnedAbove() {
+    auto& sib = S().desktop->children;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (std::size_t i = 0; i < sib.size() && !moved; ++i) {
+            Window* w = sib[i];
+            Window* owner = w->owner;
+            if (!owner || ((owner->exStyle & WS_EX_TOPMOST) && !(w->exStyle & WS_EX_TOPMOST)))
+                continue;
+            const auto at = std::find(sib.begin(), sib.end(), owner);
+            if (at == sib.end() || static_cast<std::size_t>(at - sib.begin()) > i)
+                continue; // the owner is below (or not a sibling)
+            sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(i));
+            sib.insert(std::find(sib.begin(), sib.end(), owner), w);
+            moved = true;
+        }
+    }
 }
 
 State& S() {
@@ -168,6 +148,7 @@ void ResetWindowSystem() {
     s.cursor = {};
     s.tick = 0;
     ResetPainting();
+    ResetTaskbar();
     gdi::ResetDisplay();
     Initialise(s);
 }
@@ -203,21 +184,6 @@ Window* TopLevel(Window* w) {
 bool IsDialog(const Window* w) {
     return w && (w->dialog || w->cls->name == kDialogClass) &&
            w->extra.size() >= static_cast<std::size_t>(DLGWINDOWEXTRA);
-}
-
-std::shared_ptr<WindowClass> FindClass(LPCSTR name, HINSTANCE instance) {
-    State& s = S();
-    // The program's own classes first, then the global and predefined ones.
-    for (auto& c : s.classes)
-        if (!c->system && c->instance == instance && ClassMatches(*c, name))
-            return c;
-    for (auto& c : s.classes)
-        if ((c->system || (c->style & CS_GLOBALCLASS)) && ClassMatches(*c, name))
-            return c;
-    for (auto& c : s.classes)
-        if (!c->system && ClassMatches(*c, name))
-            return c;
-    return nullptr;
 }
 
 POINT ClientOrigin(const Window* w) {
@@ -269,76 +235,6 @@ void InvalidateTree(Window* w, const RECT* rect, bool erase, bool children) {
     }
 }
 
-// ---- Activation and focus -------------------------------------------------------------------
-
-// NT's order: the window losing activation gets WM_NCACTIVATE(FALSE) and
-// WM_ACTIVATE(WA_INACTIVE); when the program was not active, every top-level window gets
-// WM_ACTIVATEAPP(TRUE); then the new window comes to the top and gets WM_NCACTIVATE(TRUE)
-// and WM_ACTIVATE, whose default handling gives it the focus.
-void Activate(Window* w, UINT how) {
-    State& s = S();
-    w = TopLevel(w);
-    if (w == s.desktop)
-        w = nullptr;
-    if (w == s.active)
-        return;
-    Window* old = s.active;
-    const HWND oldHandle = old ? old->hwnd : nullptr;
-    s.active = w;
-    if (old && Find(oldHandle)) {
-        Send(old, WM_NCACTIVATE, FALSE, 0);
-        Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (old->style & WS_MINIMIZE) ? 1 : 0),
-             reinterpret_cast<LPARAM>(w ? w->hwnd : nullptr));
-    }
-    if (!w) {
-        if (s.appActive) {
-            s.appActive = false;
-            for (HWND t : ChildHandles(s.desktop))
-                Send(Find(t), WM_ACTIVATEAPP, FALSE, 0);
-        }
-        if (s.focus) {
-            Window* f = s.focus;
-            s.focus = nullptr;
-            Send(f, WM_KILLFOCUS, 0, 0);
-        }
-        return;
-    }
-    if (!s.appActive) {
-        s.appActive = true;
-        for (HWND t : ChildHandles(s.desktop))
-            Send(Find(t), WM_ACTIVATEAPP, TRUE, 0);
-    }
-    if (s.active != w || !Find(w->hwnd))
-        return; // a handler activated something else meanwhile
-    // Comes to the top of the z-order.
-    Unlink(w);
-    LinkAfter(w, nullptr);
-    WindowsChanged();
-    const HWND self = w->hwnd;
-    Send(w, WM_NCACTIVATE, TRUE, 0);
-    if (!Find(self))
-        return;
-    Send(w, WM_ACTIVATE, MAKEWPARAM(how, (w->style & WS_MINIMIZE) ? 1 : 0),
-         reinterpret_cast<LPARAM>(oldHandle));
-}
-
-// When the active window goes away or hides, NT activates its owner when it can take
-// activation, else the topmost other visible, enabled top-level window.
-void ActivateOther(Window* leaving) {
-    State& s = S();
-    Window* next = nullptr;
-    if (leaving && leaving->owner && Find(leaving->owner->hwnd) && leaving->owner->IsVisible() &&
-        !(leaving->owner->style & WS_DISABLED))
-        next = leaving->owner;
-    if (!next)
-        for (Window* t : s.desktop->children)
-            if (t != leaving && t->IsVisible() && !(t->style & WS_DISABLED) && !t->destroying) {
-                next = t;
-                break;
-            }
-    Activate(next, WA_ACTIVE);
-}
-
 LRESULT HitTest(Window* w, POINT screen) {
     return Send(w, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
 }
@@ -377,138 +273,6 @@ Window* VisibleHitWindow(Window* under, POINT screen, bool skipDisabled) {
 using namespace sim::user;
 
 extern "C" {
-
-// ---- Classes --------------------------------------------------------------------------------
-
-ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
-    if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpszClassName || wc->cbWndExtra < 0 ||
-        wc->cbClsExtra < 0) {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    State& s = S();
-    for (auto& c : s.classes)
-        if (!c->system && c->instance == wc->hInstance && ClassMatches(*c, wc->lpszClassName)) {
-            ::SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-            return 0;
-        }
-    auto c = std::make_shared<WindowClass>();
-    c->name = ClassKey(wc->lpszClassName);
-    c->atom = s.nextAtom++;
-    c->style = wc->style;
-    c->proc = wc->lpfnWndProc;
-    c->clsExtra = wc->cbClsExtra;
-    c->wndExtra = wc->cbWndExtra;
-    c->instance = wc->hInstance;
-    c->icon = wc->hIcon;
-    c->iconSmall = wc->hIconSm;
-    c->cursor = wc->hCursor;
-    c->background = wc->hbrBackground;
-    if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName))
-        c->menuName = wc->lpszMenuName;
-    s.classes.push_back(c);
-    return c->atom;
-}
-
-ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
-    if (!wc) {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
-                   wc->cbWndExtra,      wc->hInstance,    wc->hIcon,         wc->hCursor,
-                   wc->hbrBackground,   wc->lpszMenuName, wc->lpszClassName, nullptr};
-    return RegisterClassExA(&ex);
-}
-
-BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) {
-    State& s = S();
-    for (auto it = s.classes.begin(); it != s.classes.end(); ++it) {
-        if ((*it)->system || (*it)->instance != hInstance || !ClassMatches(**it, lpClassName))
-            continue;
-        for (auto& [h, w] : s.windows)
-            if (w->cls == *it) {
-                ::SetLastError(ERROR_CLASS_HAS_WINDOWS);
-                return FALSE;
-            }
-        s.classes.erase(it);
-        return TRUE;
-    }
-    ::SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-    return FALSE;
-}
-
-BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass, LPWNDCLASSEXA wc) {
-    if (!lpszClass || !wc) {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto c = FindClass(lpszClass, hInstance);
-    if (!c || (!c->system && !(c->style & CS_GLOBALCLASS) && c->instance != hInstance)) {
-        ::SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    wc->style = c->style;
-    wc->lpfnWndProc = c->proc;
-    wc->cbClsExtra = c->clsExtra;
-    wc->cbWndExtra = c->wndExtra;
-    wc->hInstance = c->system ? nullptr : c->instance;
-    wc->hIcon = c->icon;
-    wc->hCursor = c->cursor;
-    wc->hbrBackground = c->background;
-    wc->lpszMenuName = c->menuName.empty() ? nullptr : c->menuName.c_str();
-    wc->lpszClassName = lpszClass;
-    wc->hIconSm = c->iconSmall;
-    return TRUE;
-}
-
-BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASSA wc) {
-    if (!wc) {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    WNDCLASSEXA ex{};
-    ex.cbSize = sizeof ex;
-    if (!GetClassInfoExA(hInstance, lpClassName, &ex))
-        return FALSE;
-    *wc = {ex.style, ex.lpfnWndProc, ex.cbClsExtra,    ex.cbWndExtra,   ex.hInstance,
-           ex.hIcon, ex.hCursor,     ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
-    return TRUE;
-}
-
-int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
-    Window* w = Check(hWnd);
-    if (!w)
-        return 0;
-    if (!lpClassName || nMaxCount <= 0) {
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    const std::size_t n = std::min<std::size_t>(w->cls->name.size(), nMaxCount - 1);
-    std::memcpy(lpClassName, w->cls->name.data(), n);
-    lpClassName[n] = '\0';
-    return static_cast<int>(n);
-}
-
-DWORD WINAPI GetClassLongA(HWND hWnd, int nIndex) {
-    Window* w = Check(hWnd);
-    if (!w)
-        return 0;
-    switch (nIndex) {
-    case GCL_STYLE:
-        return w->cls->style;
-    case GCL_CBWNDEXTRA:
-        return static_cast<DWORD>(w->cls->wndExtra);
-    case GCL_CBCLSEXTRA:
-        return static_cast<DWORD>(w->cls->clsExtra);
-    case GCW_ATOM:
-        return w->cls->atom;
-    default:
-        // Handles and pointers do not fit a DWORD in a 64-bit process.
-        ::SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-}
 
 // ---- Creation -------------------------------------------------------------------------------
 
@@ -982,110 +746,6 @@ BOOL WINAPI IsIconic(HWND hWnd) {
 BOOL WINAPI IsZoomed(HWND hWnd) {
     Window* w = Find(hWnd);
     return w && (w->style & WS_MAXIMIZE);
-}
-
-// Focus goes only to windows of the active top-level window: one in another top-level
-// window activates that first. NULL takes the focus away. A disabled or hidden window
-// can take the focus, as on NT.
-HWND WINAPI SetFocus(HWND hWnd) {
-    State& s = S();
-    Window* old = s.focus;
-    const HWND oldHandle = old ? old->hwnd : nullptr;
-    if (!hWnd) {
-        if (old) {
-            s.focus = nullptr;
-            Send(old, WM_KILLFOCUS, 0, 0);
-        }
-        return oldHandle;
-    }
-    Window* w = Check(hWnd);
-    if (!w)
-        return nullptr;
-    if (w == old)
-        return oldHandle;
-    Window* top = TopLevel(w);
-    if (top->style & WS_MINIMIZE)
-        return nullptr;
-    if (top != s.active) {
-        Activate(top, WA_ACTIVE);
-        if (s.active != top || !Find(hWnd))
-            return nullptr;
-        old = s.focus;
-        if (old == w)
-            return oldHandle;
-    }
-    s.focus = w;
-    if (old && Find(old->hwnd))
-        Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
-    if (s.focus == w && Find(hWnd))
-        Send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old ? old->hwnd : nullptr), 0);
-    return oldHandle;
-}
-
-HWND WINAPI GetFocus(void) {
-    Window* f = S().focus;
-    return f ? f->hwnd : nullptr;
-}
-
-HWND WINAPI SetActiveWindow(HWND hWnd) {
-    State& s = S();
-    const HWND old = s.active ? s.active->hwnd : nullptr;
-    if (!hWnd) {
-        Activate(nullptr, WA_INACTIVE);
-        return old;
-    }
-    Window* w = Check(hWnd);
-    if (!w)
-        return nullptr;
-    if (w->IsChild()) {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    Activate(w, WA_ACTIVE);
-    return old;
-}
-
-HWND WINAPI GetActiveWindow(void) {
-    Window* a = S().active;
-    return a ? a->hwnd : nullptr;
-}
-
-// The program is the only one with windows on the machine, so bringing one of its
-// windows to the foreground is activating it.
-BOOL WINAPI SetForegroundWindow(HWND hWnd) {
-    Window* w = Check(hWnd);
-    if (!w)
-        return FALSE;
-    Activate(TopLevel(w), WA_ACTIVE);
-    return TRUE;
-}
-
-HWND WINAPI GetForegroundWindow(void) {
-    return GetActiveWindow();
-}
-
-HWND WINAPI SetCapture(HWND hWnd) {
-    State& s = S();
-    const HWND old = s.capture ? s.capture->hwnd : nullptr;
-    Window* w = Find(hWnd);
-    if (s.capture && s.capture != w)
-        Send(s.capture, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
-    s.capture = w;
-    return old;
-}
-
-HWND WINAPI GetCapture(void) {
-    Window* c = S().capture;
-    return c ? c->hwnd : nullptr;
-}
-
-BOOL WINAPI ReleaseCapture(void) {
-    State& s = S();
-    if (Window* c = s.capture) {
-        s.capture = nullptr;
-        Send(c, WM_CAPTURECHANGED, 0, 0);
-    }
-    return TRUE;
 }
 
 // ---- Window longs ---------------------------------------------------------------------------

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -146,6 +148,76 @@ TEST_F(SnapshotsTest, ChildDialogsArePartOfTheirParentsPicture) {
     snapshots.TakePending();
     EXPECT_EQ(Files(), (std::vector<std::string>{"001-102.png"}));
     DestroyWindow(page);
+}
+
+// The picture taken at a wait is named after the dialog on top of those that came up and
+// are still shown. Three modeless dialogs from templates 102, 103 and 104 come up; each
+// row then hides some or raises one before the wait.
+TEST_F(SnapshotsTest, APictureIsNamedAfterWhatIsOnTheScreen) {
+    constexpr WORD kIds[] = {102, 103, 104};
+    struct Row {
+        const char* name;
+        std::vector<int> hide; // indexes into kIds hidden before the wait
+        int raise;             // index raised to the top before the wait, or -1
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        /* 0 */ {"the last one is on top", {}, -1, {"001-104.png"}},
+        /* 1 */ {"an earlier one raised", {}, 0, {"001-102.png"}},
+        /* 2 */ {"the top one hidden again", {2}, -1, {"001-103.png"}},
+        /* 3 */ {"all hidden again: no picture", {0, 1, 2}, -1, {}},
+    };
+    for (const Row& r : rows) {
+        fs::remove_all(folder_);
+        std::vector<std::pair<WORD, std::vector<std::uint8_t>>> templates;
+        for (WORD id : kIds)
+            templates.push_back({id, Welcome()});
+        RegisterDialogs(templates);
+        sim::display::DialogSnapshots snapshots(folder_);
+        std::vector<HWND> dialogs;
+        for (WORD id : kIds)
+            dialogs.push_back(CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id),
+                                                 nullptr, RecordingDialogProc, 0));
+        for (int i : r.hide)
+            ShowWindow(dialogs[static_cast<std::size_t>(i)], SW_HIDE);
+        if (r.raise >= 0)
+            SetWindowPos(dialogs[static_cast<std::size_t>(r.raise)], HWND_TOP, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE);
+        snapshots.TakePending();
+        EXPECT_EQ(Files(), r.expected) << r.name;
+        EXPECT_FALSE(snapshots.HasPending()) << r.name;
+        for (HWND d : dialogs)
+            DestroyWindow(d);
+    }
+}
+
+TEST_F(SnapshotsTest, ANewRunRemovesTheOlderRunsNumberedPicturesOnly) {
+    fs::create_directories(folder_);
+    const std::string older[] = {"001-102.png", "002-msgbox.png", "017-IDD_X.png"};
+    const std::string kept[] = {"welcome.png", "001-102.txt", "01-102.png", "notes.txt",
+                                "abc-102.png"};
+    for (const std::string& f : older)
+        std::ofstream(folder_ / f) << "older run";
+    for (const std::string& f : kept)
+        std::ofstream(folder_ / f) << "the user's";
+    {
+        sim::display::DialogSnapshots snapshots(folder_);
+        const HWND d = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kWelcome),
+                                          nullptr, RecordingDialogProc, 0);
+        snapshots.TakePending();
+        DestroyWindow(d);
+    }
+    std::vector<std::string> expected(std::begin(kept), std::end(kept));
+    expected.push_back("001-102.png");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(), expected);
+    EXPECT_NE(sim::display::ReadPng(folder_ / "001-102.png").width, 0) << "a new picture";
+    for (const std::string& f : kept) {
+        std::ifstream in(folder_ / f);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "the user's") << f;
+    }
 }
 
 TEST_F(SnapshotsTest, TheRobotsSnapshotStepWritesItsFile) {

@@ -53,6 +53,12 @@ void PressMnemonic(char letter);
 void TypeText(std::string_view text);
 // A left click at a screen point: WM_LBUTTONDOWN and WM_LBUTTONUP (or the WM_NC forms).
 void ClickAt(POINT screen);
+// A person holding the mouse or a key: the left button going down or up alone, the
+// mouse moving (with the left button held or not), one key going down or up. A button
+// held down shows pushed in until it comes up.
+void MouseButton(POINT screen, bool down);
+void MouseMove(POINT screen, bool leftHeld);
+void KeyEvent(UINT vk, bool down);
 // A click at the centre of a window.
 void ClickWindow(HWND hwnd);
 

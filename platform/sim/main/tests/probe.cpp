@@ -8,6 +8,7 @@
 // code 20 + the dialog's result (21 for OK, 22 for Cancel).
 #include "afx/afxwin.h"
 #include "sim/resources.h"
+#include "sim/testing/dialog_template.h"
 
 #include <cstdint>
 #include <string>
@@ -17,66 +18,16 @@ namespace {
 
 constexpr WORD kProbeDialog = 100;
 
-// A classic DLGTEMPLATE in its binary form.
-class DialogTemplate {
-public:
-    DialogTemplate(DWORD style, short x, short y, short cx, short cy, const char* title) {
-        Dword(style | DS_SETFONT);
-        Dword(0);
-        countAt_ = bytes_.size();
-        Word(0);
-        for (short v : {x, y, cx, cy})
-            Word(static_cast<WORD>(v));
-        Word(0); // no menu
-        Word(0); // the dialog class
-        Text(title);
-        Word(8);
-        Text("MS Sans Serif");
-    }
-    DialogTemplate& Item(WORD atom, DWORD style, short x, short y, short cx, short cy, WORD id,
-                         const char* title) {
-        while (bytes_.size() % 4)
-            bytes_.push_back(0);
-        Dword(style | WS_CHILD | WS_VISIBLE);
-        Dword(0);
-        for (short v : {x, y, cx, cy})
-            Word(static_cast<WORD>(v));
-        Word(id);
-        Word(0xFFFF);
-        Word(atom);
-        Text(title);
-        Word(0); // no creation data
-        bytes_[countAt_] = static_cast<std::uint8_t>(++count_);
-        return *this;
-    }
-    std::vector<std::uint8_t> Bytes() const { return bytes_; }
-
-private:
-    void Word(WORD w) {
-        bytes_.push_back(static_cast<std::uint8_t>(w));
-        bytes_.push_back(static_cast<std::uint8_t>(w >> 8));
-    }
-    void Dword(DWORD d) {
-        Word(static_cast<WORD>(d));
-        Word(static_cast<WORD>(d >> 16));
-    }
-    void Text(const char* s) {
-        for (; *s; ++s)
-            Word(static_cast<std::uint8_t>(*s));
-        Word(0);
-    }
-    std::vector<std::uint8_t> bytes_;
-    std::size_t countAt_ = 0;
-    int count_ = 0;
-};
-
 std::vector<std::uint8_t> ProbeDialog() {
-    constexpr WORD kButton = 0x0080, kStatic = 0x0082;
-    return DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 40, 40,
-                          160, 60, "Probe")
-        .Item(kStatic, SS_LEFT, 10, 10, 140, 10, 1000, "Ready to go on?")
-        .Item(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 30, 36, 50, 14, IDOK, "OK")
-        .Item(kButton, BS_PUSHBUTTON | WS_TABSTOP, 90, 36, 50, 14, IDCANCEL, "Cancel")
+    using sim::testing::kButtonAtom;
+    using sim::testing::kStaticAtom;
+    return sim::testing::TemplateBuilder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+                                             WS_VISIBLE | DS_SETFONT,
+                                         40, 40, 160, 60, "Probe")
+        .Item(kStaticAtom, WS_VISIBLE | SS_LEFT, 10, 10, 140, 10, 1000, "Ready to go on?")
+        .Item(kButtonAtom, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 30, 36, 50, 14, IDOK, "OK")
+        .Item(kButtonAtom, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 90, 36, 50, 14, IDCANCEL,
+              "Cancel")
         .Bytes();
 }
 

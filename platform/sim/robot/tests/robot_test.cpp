@@ -4,6 +4,7 @@
 
 #include "sim/kernel/journal.h"
 #include "sim/resources.h"
+#include "sim/testing/dialog_template.h"
 #include "sim/testing/machine_fixture.h"
 #include "sim/user.h"
 #include "win32/win32.h"
@@ -18,61 +19,13 @@
 namespace sim {
 namespace {
 
-// ---- Binary dialog templates (the classic DLGTEMPLATE form) ----
+// A template with 8-point "MS Sans Serif" at (10, 10).
+testing::TemplateBuilder Template(DWORD style, short cx, short cy, const std::string& title) {
+    return testing::TemplateBuilder(style | DS_SETFONT, 10, 10, cx, cy, title);
+}
 
-class Template {
-public:
-    Template(DWORD style, short cx, short cy, const std::string& title) {
-        Dword(style | DS_SETFONT);
-        Dword(0);
-        countAt_ = bytes_.size();
-        Word(0);
-        for (short v : {short(10), short(10), cx, cy})
-            Word(static_cast<WORD>(v));
-        Word(0); // no menu
-        Word(0); // the dialog class
-        Text(title);
-        Word(8);
-        Text("MS Sans Serif");
-    }
-    Template& Item(WORD atom, DWORD style, short x, short y, short cx, short cy, WORD id,
-                   const std::string& title) {
-        while (bytes_.size() % 4)
-            bytes_.push_back(0);
-        Dword(style | WS_CHILD);
-        Dword(0);
-        for (short v : {x, y, cx, cy})
-            Word(static_cast<WORD>(v));
-        Word(id);
-        Word(0xFFFF);
-        Word(atom);
-        Text(title);
-        Word(0); // no creation data
-        bytes_[countAt_] = static_cast<BYTE>(++count_);
-        return *this;
-    }
-    std::vector<std::uint8_t> Bytes() const { return bytes_; }
-
-private:
-    void Word(WORD w) {
-        bytes_.push_back(static_cast<BYTE>(w));
-        bytes_.push_back(static_cast<BYTE>(w >> 8));
-    }
-    void Dword(DWORD d) {
-        Word(static_cast<WORD>(d));
-        Word(static_cast<WORD>(d >> 16));
-    }
-    void Text(const std::string& s) {
-        for (char c : s)
-            Word(static_cast<BYTE>(c));
-        Word(0);
-    }
-    std::vector<std::uint8_t> bytes_;
-    std::size_t countAt_ = 0;
-    int count_ = 0;
-};
-
-constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
+constexpr WORD kButton = testing::kButtonAtom, kEdit = testing::kEditAtom,
+               kStatic = testing::kStaticAtom;
 constexpr DWORD kShown = WS_VISIBLE;
 
 // Dialog 102, "Folder": a folder edit, a button that asks a question, the usual Next and
@@ -261,6 +214,59 @@ key enter
         lines.push_back(std::stoi(l.substr(at + 12)));
     }
     EXPECT_EQ(lines, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
+// A person at the keyboard only: the folder dialog opens with the focus on its edit, the
+// first tab stop; Tab and Shift+Tab move it over the disabled and hidden buttons, Space
+// presses the focused button, Enter the default one, Alt and a letter its button.
+TEST_F(RobotTest, TheKeyboardAloneDrivesTheDialogs) {
+    struct Row {
+        const char* name;
+        const char* script;
+        Commands commands;
+        INT_PTR folderResult;
+    };
+    const Row rows[] = {
+        /* 0 */ {"Enter in the edit presses Next, Space the closing OK",
+                 "wait 102\nkey enter\nwait 103\nkey space\n",
+                 {{kFolderDialog, kNext}, {kDoneDialog, IDOK}},
+                 kNext},
+        /* 1 */
+        {"Shift+Tab from the edit wraps to Cancel",
+         "wait 102\nkey shift+tab\nkey space\n",
+         {{kFolderDialog, IDCANCEL}},
+         IDCANCEL},
+        /* 2 */
+        {"Tab passes the disabled and hidden buttons",
+         "wait 102\nkey tab\nkey tab\nkey tab\nkey space\nkey escape\n",
+         {{kFolderDialog, kSameB}, {kFolderDialog, IDCANCEL}},
+         IDCANCEL},
+        /* 3 */
+        {"Enter on a focused button presses it, not the default",
+         "wait 102\nkey tab\nkey tab\nkey enter\nkey escape\n",
+         {{kFolderDialog, kSameA}, {kFolderDialog, IDCANCEL}},
+         IDCANCEL},
+        /* 4 */
+        {"Alt+N presses Next",
+         "wait 102\nkey alt+n\nwait 103\nkey enter\n",
+         {{kFolderDialog, kNext}, {kDoneDialog, IDOK}},
+         kNext},
+    };
+    for (const Row& r : rows) {
+        user::ResetWindowSystem();
+        g = Record{};
+        RegisterResources({
+            {ResourceId::Number(5), ResourceId::Number(kFolderDialog), 0x0409, FolderTemplate()},
+            {ResourceId::Number(5), ResourceId::Number(kDoneDialog), 0x0409, DoneTemplate()},
+        });
+        Robot robot = Robot::FromText(r.script, "keys.robot");
+        robot.Install();
+        RunModal();
+        robot.Uninstall();
+        EXPECT_TRUE(robot.finished()) << r.name;
+        EXPECT_EQ(g.commands, r.commands) << r.name;
+        EXPECT_EQ(g.folderResult, r.folderResult) << r.name;
+    }
 }
 
 TEST_F(RobotTest, TypingReplacesTheWholeTextEvenWithNothing) {

@@ -92,6 +92,69 @@ TEST_F(ControlsTest, MouseReleasedOutsideDoesNotClick) {
     EXPECT_EQ(Notifications(10), std::vector<UINT>{BN_CLICKED});
 }
 
+TEST_F(ControlsTest, AHeldButtonShowsPushedInUntilReleased) {
+    // The button lies at (10, 10)-(110, 30) on the screen. Each step is one input of a
+    // person holding the mouse or the space bar; after it the button's pushed state and
+    // the clicks so far are checked.
+    enum class Act { Down, Up, Move, SpaceDown, SpaceUp };
+    struct Step {
+        Act act;
+        POINT pt;
+        bool pushed;
+        int clicks;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const POINT on{50, 20}, off{300, 200};
+    const Row rows[] = {
+        /* 0 */ {"press and release on it", {{Act::Down, on, true, 0}, {Act::Up, on, false, 1}}},
+        /* 1 */
+        {"dragged off pops out, released off does not click",
+         {{Act::Down, on, true, 0}, {Act::Move, off, false, 0}, {Act::Up, off, false, 0}}},
+        /* 2 */
+        {"dragged off and back is pushed again and clicks",
+         {{Act::Down, on, true, 0},
+          {Act::Move, off, false, 0},
+          {Act::Move, on, true, 0},
+          {Act::Up, on, false, 1}}},
+        /* 3 */
+        {"space held, then released",
+         {{Act::SpaceDown, on, true, 0}, {Act::SpaceUp, on, false, 1}}},
+    };
+    for (const Row& r : rows) {
+        const HWND b = Make("Button", BS_PUSHBUTTON);
+        SetFocus(b);
+        Pump();
+        Log().clear();
+        int i = 0;
+        for (const Step& st : r.steps) {
+            switch (st.act) {
+            case Act::Down:
+            case Act::Up:
+                MouseButton(st.pt, st.act == Act::Down);
+                break;
+            case Act::Move:
+                MouseMove(st.pt, true);
+                break;
+            case Act::SpaceDown:
+            case Act::SpaceUp:
+                KeyEvent(VK_SPACE, st.act == Act::SpaceDown);
+                break;
+            }
+            Pump();
+            EXPECT_EQ((SendMessageA(b, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0, st.pushed)
+                << r.name << ", step " << i;
+            EXPECT_EQ(Notifications(10).size(), static_cast<std::size_t>(st.clicks))
+                << r.name << ", step " << i;
+            ++i;
+        }
+        EXPECT_EQ(GetCapture(), nullptr) << r.name;
+        DestroyWindow(b);
+    }
+}
+
 TEST_F(ControlsTest, AutoRadioButtonsClearTheirGroup) {
     const HWND a = Child(parent_, 1, WS_CHILD | WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 0, 0,
                          50, 20, "Button");

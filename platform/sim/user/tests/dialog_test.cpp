@@ -159,14 +159,42 @@ TEST_F(DialogTest, CenteredDialogSitsInTheMiddleOfTheWorkArea) {
     EXPECT_EQ(wr.top, (452 - 188) / 2);
 }
 
-TEST_F(DialogTest, PositionIsRelativeToTheOwnersClientArea) {
-    const HWND owner = Top(WS_POPUP | WS_VISIBLE, 0, 100, 50, 400, 300);
-    const HWND dlg = Form(WS_VISIBLE, owner);
-    RECT wr;
-    GetWindowRect(dlg, &wr);
-    EXPECT_EQ(wr.left, 100 + 15 - 3);
-    EXPECT_EQ(wr.top, 50 + 16 - 22);
-    EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner);
+TEST_F(DialogTest, PositionFollowsTheOwnerWhereThePersonSeesIt) {
+    // Form() is 306 x 188 at dialog units (10, 8): 15 x 16 pixels from the origin, less the
+    // frame (3, 22). The work area is 640 x 452.
+    enum class Owner { Visible, Hidden, Minimised };
+    struct Row {
+        const char* name;
+        Owner owner;
+        DWORD style;
+        POINT expected;
+    };
+    const POINT centred{(640 - 306) / 2, (452 - 188) / 2};
+    const Row rows[] = {
+        /* 0 */ {
+            "against the owner's client area", Owner::Visible, 0, {100 + 15 - 3, 50 + 16 - 22}},
+        /* 1 */ {"hidden owner: centred", Owner::Hidden, 0, centred},
+        /* 2 */ {"minimised owner: centred", Owner::Minimised, 0, centred},
+        /* 3 */
+        {"absolute, hidden owner: the screen point", Owner::Hidden, DS_ABSALIGN, {15 - 3, 0}},
+        /* 4 */ {"centred, visible owner", Owner::Visible, DS_CENTER, centred},
+    };
+    for (const Row& r : rows) {
+        const HWND owner = Top(WS_POPUP | WS_VISIBLE, 0, 100, 50, 400, 300);
+        if (r.owner == Owner::Hidden)
+            ShowWindow(owner, SW_HIDE);
+        if (r.owner == Owner::Minimised)
+            ShowWindow(owner, SW_MINIMIZE);
+        const HWND dlg = Form(WS_VISIBLE | r.style, owner);
+        ASSERT_NE(dlg, nullptr) << r.name;
+        RECT wr;
+        GetWindowRect(dlg, &wr);
+        EXPECT_EQ(wr.left, r.expected.x) << r.name;
+        EXPECT_EQ(wr.top, r.expected.y) << r.name;
+        EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner) << r.name;
+        DestroyWindow(dlg);
+        DestroyWindow(owner);
+    }
 }
 
 struct KeyRow {
@@ -201,6 +229,91 @@ TEST_F(DialogTest, IsDialogMessageKeys) {
         EXPECT_EQ(CommandsOf(dlg), row.commands) << row.name;
         EXPECT_EQ(GetFocus(), GetDlgItem(dlg, row.focusAfter)) << row.name;
         DestroyWindow(dlg);
+    }
+}
+
+// A page (no tab stops of its own but a label) whose WM_INITDIALOG makes a bar of buttons
+// as a child dialog, as a wizard does. With DS_CONTROL the bar's buttons are the page's
+// for the dialog manager; without it they are out of the page's reach.
+std::vector<std::uint8_t> PageTemplate() {
+    return TemplateBuilder(kDialogStyle | WS_VISIBLE, 10, 10, 200, 80, "Page")
+        .Item(kStatic, SS_LEFT | WS_VISIBLE, 7, 7, 150, 8, 200, "Welcome.")
+        .Bytes();
+}
+std::vector<std::uint8_t> BarTemplate(DWORD style) {
+    return TemplateBuilder(DS_SETFONT | WS_CHILD | WS_VISIBLE | style, 0, 50, 200, 22, "")
+        .Item(kButton, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 90, 4, 50, 14, 1020, "&Next >")
+        .Item(kButton, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 40, 4, 50, 14, 1027, "< &Back")
+        .Item(kButton, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 145, 4, 50, 14, IDCANCEL, "Cancel")
+        .Item(kButton, BS_PUSHBUTTON | WS_TABSTOP, 7, 4, 30, 14, 9, "&Help")
+        .Bytes();
+}
+
+TEST_F(DialogTest, ThePagesFocusGoesThroughAControlParentsButtons) {
+    enum class Key { None, Tab, ShiftTab, MnemonicB, MnemonicN };
+    struct Row {
+        const char* name;
+        DWORD barStyle;
+        std::vector<Key> keys;
+        int focus;                // id of the focused control afterwards (0: the page)
+        std::vector<int> clicked; // BN_CLICKED the bar received
+    };
+    const Row rows[] = {
+        /* 0 */ {"opens on the first tab stop, the default button", DS_CONTROL, {}, 1020, {}},
+        /* 1 */ {"Tab goes on to Back", DS_CONTROL, {Key::Tab}, 1027, {}},
+        /* 2 */ {"Tab twice to Cancel", DS_CONTROL, {Key::Tab, Key::Tab}, IDCANCEL, {}},
+        /* 3 */
+        {"Tab wraps past the hidden Help", DS_CONTROL, {Key::Tab, Key::Tab, Key::Tab}, 1020, {}},
+        /* 4 */ {"Shift+Tab goes back to Cancel", DS_CONTROL, {Key::ShiftTab}, IDCANCEL, {}},
+        /* 5 */ {"Alt+B presses Back", DS_CONTROL, {Key::MnemonicB}, 1027, {1027}},
+        /* 6 */ {"Alt+N presses Next", DS_CONTROL, {Key::Tab, Key::MnemonicN}, 1020, {1020}},
+        /* 7 */ {"without DS_CONTROL the page keeps the focus", 0, {Key::Tab}, 0, {}},
+    };
+    for (const Row& r : rows) {
+        RegisterDialogs({{300, PageTemplate()}, {301, BarTemplate(r.barStyle)}});
+        static HWND bar;
+        bar = nullptr;
+        Answer() = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+            if (m == WM_INITDIALOG && !bar && GetWindowTextLengthA(h) > 0)
+                bar = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(301), h,
+                                         RecordingDialogProc, 0);
+            return false;
+        };
+        const HWND page = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(300),
+                                             nullptr, RecordingDialogProc, 0);
+        ASSERT_NE(page, nullptr) << r.name;
+        ASSERT_NE(bar, nullptr) << r.name;
+        Pump(page);
+        Log().clear();
+        for (Key k : r.keys) {
+            switch (k) {
+            case Key::Tab:
+            case Key::ShiftTab:
+                PressTab(k == Key::ShiftTab);
+                break;
+            case Key::MnemonicB:
+            case Key::MnemonicN:
+                PressMnemonic(k == Key::MnemonicB ? 'b' : 'n');
+                break;
+            case Key::None:
+                break;
+            }
+            Pump(page);
+        }
+        const HWND expected = r.focus ? GetDlgItem(bar, r.focus) : page;
+        EXPECT_EQ(GetFocus(), expected) << r.name;
+        EXPECT_EQ(CommandsOf(bar), r.clicked) << r.name;
+        // The default frame follows the focused push button, and only one has it.
+        if (r.focus) {
+            for (int id : {1020, 1027, IDCANCEL})
+                EXPECT_EQ(
+                    (SendDlgItemMessageA(bar, id, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0,
+                    id == r.focus)
+                    << r.name << ", button " << id;
+            EXPECT_TRUE(SendDlgItemMessageA(bar, r.focus, BM_GETSTATE, 0, 0) & BST_FOCUS) << r.name;
+        }
+        Answer() = nullptr;
+        DestroyWindow(page);
     }
 }
 

@@ -462,3 +462,44 @@ TEST_F(PaintTest, MessageBoxLooksAsOnNt4) {
 
 } // namespace
 } // namespace sim::user::testing
+
+namespace sim::user::testing {
+namespace {
+
+// A dialog folded in and out again twice (a details part below a marker, as the error
+// report folds it) keeps its bottom frame: the text of the part folded away, which lies
+// across the new bottom edge, is cut at the client area.
+TEST_F(PaintTest, AFoldedDialogKeepsItsBottomFrame) {
+    const HWND dlg =
+        CreateWindowExA(WS_EX_DLGMODALFRAME, "#32770", "Error", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                        100, 50, 300, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(dlg, nullptr);
+    // A black frame across where the folded bottom edge comes (client rows 88 to 108).
+    ASSERT_NE(CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 88, 294, 20,
+                              dlg, nullptr, GetModuleHandleA(nullptr), nullptr),
+              nullptr);
+    sim::screen::PaintPending();
+    const struct {
+        int cy;
+        bool paintBetween;
+    } folds[] = {{120, true}, {200, true}, {120, false}, {200, false}, {120, true}};
+    for (const auto& f : folds) {
+        SetWindowPos(dlg, nullptr, 0, 0, 300, f.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (f.paintBetween)
+            sim::screen::PaintPending();
+    }
+    sim::screen::PaintPending();
+    RECT wr;
+    GetWindowRect(dlg, &wr);
+    ASSERT_EQ(wr.bottom - wr.top, 120);
+    // The raised dialog frame from the outside in: 3DDKSHADOW, 3DSHADOW, then 3DFACE.
+    const std::uint32_t rows[] = {0x000000, 0x808080, 0xC0C0C0};
+    for (int x = wr.left + 3; x < wr.right - 3; x += 7)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(At(x, wr.bottom - 1 - i), rows[i]) << "x " << x << ", row " << i;
+    EXPECT_EQ(At(wr.left + 50, wr.bottom - 4), kBlack) << "the client's last row shows the frame";
+    EXPECT_EQ(At(wr.left + 50, wr.bottom + 1), kTeal) << "the desktop below";
+}
+
+} // namespace
+} // namespace sim::user::testing

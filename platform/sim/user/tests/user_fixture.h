@@ -4,11 +4,13 @@
 #pragma once
 
 #include "sim/resources.h"
+#include "sim/testing/dialog_template.h"
 #include "sim/testing/machine_fixture.h"
 #include "sim/user.h"
 #include "win32/win32.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +22,19 @@ struct Recorded {
     UINT msg;
     WPARAM wp;
     LPARAM lp;
+    bool posted = false; // came through the queue (dispatched by Pump), not sent
 };
+
+// The message Pump is dispatching now, and how deep the recording procedures are: a
+// message is taken for posted when it is the dispatched one, met at the outermost level.
+inline MSG& Dispatching() {
+    static MSG m{};
+    return m;
+}
+inline int& RecordDepth() {
+    static int depth = 0;
+    return depth;
+}
 
 // Every message a "Recorder" window (or a recording dialog procedure) receives.
 inline std::vector<Recorded>& Log() {
@@ -34,20 +48,84 @@ inline std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)>& Answer() {
     return f;
 }
 
+inline bool IsDispatched(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    const MSG& d = Dispatching();
+    return RecordDepth() == 0 && d.hwnd == h && d.message == m && d.wParam == wp && d.lParam == lp;
+}
+
 inline LRESULT CALLBACK RecorderProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    Log().push_back({h, m, wp, lp});
+    Log().push_back({h, m, wp, lp, IsDispatched(h, m, wp, lp)});
+    ++RecordDepth();
     LRESULT r = 0;
-    if (Answer() && Answer()(h, m, wp, lp, r))
-        return r;
-    return DefWindowProcA(h, m, wp, lp);
+    const bool answered = Answer() && Answer()(h, m, wp, lp, r);
+    if (!answered)
+        r = DefWindowProcA(h, m, wp, lp);
+    --RecordDepth();
+    return r;
 }
 
 inline INT_PTR CALLBACK RecordingDialogProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    Log().push_back({h, m, wp, lp});
+    Log().push_back({h, m, wp, lp, IsDispatched(h, m, wp, lp)});
+    ++RecordDepth();
     LRESULT r = 0;
-    if (Answer() && Answer()(h, m, wp, lp, r))
+    const bool answered = Answer() && Answer()(h, m, wp, lp, r);
+    --RecordDepth();
+    if (answered)
         return r;
     return m == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// An expected message, as Wine's message tests write them: the message, whether it comes
+// posted or sent, and which parameters must match.
+enum MsgFlags : unsigned {
+    kSent = 0,
+    kPosted = 1,
+    kWparam = 2, // wp must match (for WM_SYSCOMMAND only its top 12 bits)
+    kLparam = 4,
+};
+struct ExpectedMsg {
+    UINT msg;
+    unsigned flags;
+    WPARAM wp = 0;
+    LPARAM lp = 0;
+};
+
+inline std::string DescribeMsg(UINT msg, bool posted, WPARAM wp, LPARAM lp) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%-6s 0x%04x wp=0x%llx lp=0x%llx", posted ? "posted" : "sent",
+                  msg, static_cast<unsigned long long>(wp), static_cast<unsigned long long>(lp));
+    return text;
+}
+
+// Compares what window h received (only the messages the expected table names) with the
+// table; the failure shows both sequences side by side.
+inline ::testing::AssertionResult MessagesMatch(HWND h, const std::vector<ExpectedMsg>& expected) {
+    std::vector<Recorded> got;
+    for (const Recorded& r : Log())
+        if (r.hwnd == h && std::any_of(expected.begin(), expected.end(),
+                                       [&r](const ExpectedMsg& e) { return e.msg == r.msg; }))
+            got.push_back(r);
+    bool same = got.size() == expected.size();
+    for (std::size_t i = 0; same && i < got.size(); ++i) {
+        const ExpectedMsg& e = expected[i];
+        const Recorded& r = got[i];
+        const WPARAM wp = r.msg == WM_SYSCOMMAND ? (r.wp & 0xFFF0) : r.wp;
+        same = r.msg == e.msg && r.posted == ((e.flags & kPosted) != 0) &&
+               (!(e.flags & kWparam) || wp == e.wp) && (!(e.flags & kLparam) || r.lp == e.lp);
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    std::string out = "expected | received\n";
+    for (std::size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
+        out += i < expected.size() ? DescribeMsg(expected[i].msg, expected[i].flags & kPosted,
+                                                 expected[i].wp, expected[i].lp)
+                                   : std::string(44, ' ');
+        out += " | ";
+        if (i < got.size())
+            out += DescribeMsg(got[i].msg, got[i].posted, got[i].wp, got[i].lp);
+        out += "\n";
+    }
+    return ::testing::AssertionFailure() << out;
 }
 
 inline bool Same(const RECT& a, const RECT& b) {
@@ -79,10 +157,14 @@ inline void Pump(HWND dialog = nullptr) {
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT)
             break;
-        if (dialog && IsWindow(dialog) && IsDialogMessageA(dialog, &m))
+        Dispatching() = m;
+        if (dialog && IsWindow(dialog) && IsDialogMessageA(dialog, &m)) {
+            Dispatching() = MSG{};
             continue;
+        }
         TranslateMessage(&m);
         DispatchMessageA(&m);
+        Dispatching() = MSG{};
     }
 }
 
@@ -112,6 +194,10 @@ protected:
         ResetWindowSystem();
         Log().clear();
         Answer() = nullptr;
+        RegisterRecorder();
+    }
+    // The "Recorder" class (again after a ResetWindowSystem).
+    static void RegisterRecorder() {
         WNDCLASSA wc{};
         wc.lpfnWndProc = RecorderProc;
         wc.lpszClassName = "Recorder";
@@ -137,90 +223,8 @@ protected:
     }
 };
 
-// Writes binary dialog templates (the classic DLGTEMPLATE form).
-class TemplateBuilder {
-public:
-    TemplateBuilder(DWORD style, short x, short y, short cx, short cy, const std::string& title,
-                    const std::string& font = "MS Sans Serif", WORD points = 8)
-        : style_(style) {
-        Dword(style);
-        Dword(0);
-        countAt_ = bytes_.size();
-        Word(0);
-        Word(static_cast<WORD>(x));
-        Word(static_cast<WORD>(y));
-        Word(static_cast<WORD>(cx));
-        Word(static_cast<WORD>(cy));
-        Word(0); // no menu
-        Word(0); // dialog class
-        Text(title);
-        if (style & DS_SETFONT) {
-            Word(points);
-            Text(font);
-        }
-    }
-    TemplateBuilder& Item(WORD atom, DWORD style, short x, short y, short cx, short cy, WORD id,
-                          const std::string& title, DWORD ex = 0) {
-        Align();
-        Dword(style | WS_CHILD);
-        Dword(ex);
-        Word(static_cast<WORD>(x));
-        Word(static_cast<WORD>(y));
-        Word(static_cast<WORD>(cx));
-        Word(static_cast<WORD>(cy));
-        Word(id);
-        Word(0xFFFF);
-        Word(atom);
-        Text(title);
-        Word(0);
-        ++count_;
-        bytes_[countAt_] = static_cast<BYTE>(count_);
-        return *this;
-    }
-    // An item of a class given by name.
-    TemplateBuilder& ItemNamed(const std::string& cls, DWORD style, short x, short y, short cx,
-                               short cy, WORD id, const std::string& title) {
-        Align();
-        Dword(style | WS_CHILD);
-        Dword(0);
-        Word(static_cast<WORD>(x));
-        Word(static_cast<WORD>(y));
-        Word(static_cast<WORD>(cx));
-        Word(static_cast<WORD>(cy));
-        Word(id);
-        Text(cls);
-        Text(title);
-        Word(0);
-        ++count_;
-        bytes_[countAt_] = static_cast<BYTE>(count_);
-        return *this;
-    }
-    std::vector<std::uint8_t> Bytes() const { return bytes_; }
-    LPCDLGTEMPLATEA Get() const { return reinterpret_cast<LPCDLGTEMPLATEA>(bytes_.data()); }
-
-private:
-    void Word(WORD w) {
-        bytes_.push_back(static_cast<BYTE>(w));
-        bytes_.push_back(static_cast<BYTE>(w >> 8));
-    }
-    void Dword(DWORD d) {
-        Word(static_cast<WORD>(d));
-        Word(static_cast<WORD>(d >> 16));
-    }
-    void Text(const std::string& s) {
-        for (char c : s)
-            Word(static_cast<BYTE>(c));
-        Word(0);
-    }
-    void Align() {
-        while (bytes_.size() % 4)
-            bytes_.push_back(0);
-    }
-    DWORD style_;
-    std::vector<std::uint8_t> bytes_;
-    std::size_t countAt_ = 0;
-    int count_ = 0;
-};
+// Binary dialog templates.
+using ::sim::testing::TemplateBuilder;
 
 // Registers templates as the program's RT_DIALOG resources.
 inline void

@@ -284,6 +284,73 @@ TEST_F(WindowTest, TopmostWindowsStayAbove) {
     EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), topmost);
 }
 
+// The top-level windows from the top of the z-order down.
+std::vector<HWND> TopLevelOrder() {
+    std::vector<HWND> out;
+    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+        out.push_back(h);
+    return out;
+}
+
+TEST_F(WindowTest, OwnedWindowsStayAboveTheirOwner) {
+    // An owner with two owned pages (the second owning a box of its own) and a window of
+    // no relation; each row moves one of them and expects the whole order afterwards.
+    enum Who { kOwner, kPage1, kPage2, kBox, kOther };
+    struct Row {
+        const char* name;
+        Who moved;
+        HWND insertAfter; // nullptr: activate it instead
+        std::vector<Who> expected;
+    };
+    const Row rows[] = {
+        /* 0 */ {"owner to the top", kOwner, HWND_TOP, {kBox, kPage2, kPage1, kOwner, kOther}},
+        /* 1 */ {"owner activated", kOwner, nullptr, {kBox, kPage2, kPage1, kOwner, kOther}},
+        /* 2 */
+        {"owner to the bottom", kOwner, HWND_BOTTOM, {kOther, kBox, kPage2, kPage1, kOwner}},
+        /* 3 */ {"page to the bottom", kPage1, HWND_BOTTOM, {kOther, kBox, kPage2, kPage1, kOwner}},
+        /* 4 */ {"page to the top", kPage1, HWND_TOP, {kPage1, kOther, kBox, kPage2, kOwner}},
+        /* 5 */
+        {"owned box to the bottom", kBox, HWND_BOTTOM, {kOther, kBox, kPage2, kPage1, kOwner}},
+        /* 6 */ {"other to the top", kOther, HWND_TOP, {kOther, kBox, kPage2, kPage1, kOwner}},
+        /* 7 */
+        {"page with a box to the top", kPage2, HWND_TOP, {kBox, kPage2, kOther, kPage1, kOwner}},
+    };
+    for (const Row& r : rows) {
+        ResetWindowSystem();
+        Log().clear();
+        RegisterRecorder();
+        HWND h[5];
+        h[kOwner] = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        h[kPage1] = Top(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 40, 40, 200, 100, h[kOwner]);
+        h[kPage2] = Top(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 50, 50, 200, 100, h[kOwner]);
+        h[kBox] = Top(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 60, 60, 100, 50, h[kPage2]);
+        h[kOther] = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 300, 300, 200, 100);
+        // Start: other, box, page 2, page 1, owner.
+        ASSERT_TRUE(SetWindowPos(h[kOther], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+        if (r.insertAfter)
+            ASSERT_TRUE(SetWindowPos(h[r.moved], r.insertAfter, 0, 0, 0, 0,
+                                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
+                << r.name;
+        else
+            SetActiveWindow(h[r.moved]);
+        std::vector<HWND> expected;
+        for (Who w : r.expected)
+            expected.push_back(h[w]);
+        EXPECT_EQ(TopLevelOrder(), expected) << r.name;
+    }
+}
+
+TEST_F(WindowTest, ClickOnADisabledOwnerLeavesItsModalPageActive) {
+    const HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 0, 600, 400);
+    const HWND page = Top(WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 100, 100, 200, 100, owner);
+    SetActiveWindow(page);
+    EnableWindow(owner, FALSE);
+    ClickAt(POINT{500, 300});
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), page);
+    EXPECT_EQ(TopLevelOrder().front(), page);
+}
+
 TEST_F(WindowTest, MaximizedFillsTheWorkAreaAndRestores) {
     const HWND h = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 10, 20, 300, 200);
     Log().clear();
@@ -497,14 +564,67 @@ TEST_F(WindowTest, AltF4ClosesTheWindowThroughSysCommand) {
     PressAltF4();
     Pump();
     EXPECT_FALSE(IsWindow(h));
-    const auto seen = MessagesOf(h, {WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY});
-    const std::vector<UINT> expected = {WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE,
-                                        WM_DESTROY};
-    EXPECT_EQ(seen, expected);
-    for (const Recorded& r : Log()) {
-        if (r.msg == WM_SYSCOMMAND) {
-            EXPECT_EQ(r.wp & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
-        }
+    EXPECT_TRUE(MessagesMatch(h, {
+                                     {WM_SYSKEYDOWN, kPosted | kWparam, VK_MENU},
+                                     {WM_SYSKEYDOWN, kPosted | kWparam, VK_F4},
+                                     // DefWindowProcA posts it, as NT does.
+                                     {WM_SYSCOMMAND, kPosted | kWparam, SC_CLOSE},
+                                     {WM_CLOSE, kSent},
+                                     {WM_DESTROY, kSent},
+                                 }));
+}
+
+// Closing the on-screen window is Alt+F4 to the active window: a program that asks first
+// keeps its window when the person says no, and closes it on yes.
+TEST_F(WindowTest, AltF4LetsTheProgramAskBeforeItCloses) {
+    struct Row {
+        const char* name;
+        int answer;
+        bool closed;
+        std::vector<ExpectedMsg> messages;
+    };
+    const Row rows[] = {
+        /* 0 */ {"no: the window stays",
+                 IDNO,
+                 false,
+                 {{WM_SYSKEYDOWN, kPosted | kWparam, VK_MENU},
+                  {WM_SYSKEYDOWN, kPosted | kWparam, VK_F4},
+                  {WM_SYSCOMMAND, kPosted | kWparam, SC_CLOSE},
+                  {WM_CLOSE, kSent}}},
+        /* 1 */
+        {"yes: it closes",
+         IDYES,
+         true,
+         {{WM_SYSKEYDOWN, kPosted | kWparam, VK_MENU},
+          {WM_SYSKEYDOWN, kPosted | kWparam, VK_F4},
+          {WM_SYSCOMMAND, kPosted | kWparam, SC_CLOSE},
+          {WM_CLOSE, kSent},
+          {WM_DESTROY, kSent}}},
+    };
+    for (const Row& r : rows) {
+        const HWND h = Top();
+        static int answer;
+        answer = r.answer;
+        Answer() = [](HWND w, UINT m, WPARAM, LPARAM, LRESULT& result) {
+            if (m != WM_CLOSE)
+                return false;
+            Script reply({[] { PressKey(answer == IDYES ? 'Y' : 'N'); }});
+            InputSource* old = SetInputSource(&reply);
+            const int said = MessageBoxA(w, "Exit?", "Setup", MB_YESNO);
+            SetInputSource(old);
+            if (said == IDYES)
+                DestroyWindow(w);
+            result = 0;
+            return true;
+        };
+        Log().clear();
+        PressAltF4();
+        Pump();
+        Answer() = nullptr;
+        EXPECT_EQ(!IsWindow(h), r.closed) << r.name;
+        EXPECT_TRUE(MessagesMatch(h, r.messages)) << r.name;
+        if (IsWindow(h))
+            DestroyWindow(h);
     }
 }
 
