@@ -88,7 +88,10 @@ int CSetupApp::ExitInstance() {
     if (m_bUninstall && m_bSuccess)
         RunUninstallProgram();
     SetAspiReportSite(NULL);
-    return CWinApp::ExitInstance();
+    // The program's exit code, for the script that ran it: 0 done, 1 failed or cancelled,
+    // ERROR_SUCCESS_REBOOT_REQUIRED (3010) done but a restart must finish the work.
+    CWinApp::ExitInstance();
+    return !m_bSuccess ? 1 : m_bRestartNeeded ? ERROR_SUCCESS_REBOOT_REQUIRED : 0;
 }
 
 LRESULT CSetupApp::ProcessWndProcException(CException* e, const MSG* /*pMsg*/) {

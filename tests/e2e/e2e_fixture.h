@@ -23,6 +23,11 @@ namespace wnsetup::e2e {
 
 using sim::testing::ProgramResult;
 
+// The exit codes a deployment script reads.
+inline constexpr int kDone = 0;
+inline constexpr int kFailed = 1; // failed or cancelled
+inline constexpr int kDoneRestartNeeded = 3010;
+
 // A supported SCSI host adapter, as machine.ini's [pci] lists the devices present.
 inline constexpr const char* kSupportedController = "1d4a:0310";
 

@@ -11,6 +11,8 @@
 namespace {
 
 using sim::testing::ProgramResult;
+using wnsetup::e2e::kDone;
+using wnsetup::e2e::kFailed;
 using wnsetup::e2e::WnsetupTest;
 
 const std::vector<int> kInstalled = {102, 114, 108, 118, 1549, 115};
@@ -42,7 +44,7 @@ TEST_F(InstallTest, BatchRunOnNt4InstallsTheLayer) {
     LayDistribution();
     AddController();
     const ProgramResult result = Run("/B");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kDone) << Describe(result);
     EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
     ExpectLayerInstalled();
     // No layer was there before: nothing to save.
@@ -56,7 +58,7 @@ TEST_F(InstallTest, StandardLayerIsSavedAndItsServiceRemoved) {
     LayDistribution();
     AddController();
     const ProgramResult result = Run("/B");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kDone) << Describe(result);
     EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
     ExpectLayerInstalled();
     // Every copy of the standard DLL is saved in its own folder; ours takes its place in
@@ -75,7 +77,7 @@ TEST_F(InstallTest, BatchRunOnNt351InstallsTheLayer) {
     LayDistribution();
     AddController();
     const ProgramResult result = Run("/B");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kDone) << Describe(result);
     EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
     ExpectLayerInstalled();
     ExpectStatusReport("Successful installation.", "1");
@@ -85,7 +87,7 @@ TEST_F(InstallTest, PersonInstallsByHand) {
     LayDistribution();
     AddController();
     const ProgramResult result = Run("", "install_by_hand.robot");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kDone) << Describe(result);
     EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
     ExpectLayerInstalled();
     ExpectStatusReport("Successful installation.", "1");
@@ -131,7 +133,7 @@ TEST_F(InstallTest, UnmetConditionsShowTheirLine) {
         if (c.controller)
             AddController();
         const ProgramResult result = Run(c.switches, c.script);
-        ASSERT_EQ(result.status, 0) << c.name << ": " << Describe(result);
+        ASSERT_EQ(result.status, c.installed ? kDone : kFailed) << c.name << ": " << Describe(result);
         EXPECT_EQ(Dialogs(), c.dialogs) << c.name << ": " << Describe(result);
         // The check driver never stays, whatever it answered.
         EXPECT_EQ(ServiceState("VelPciCheck"),
@@ -165,7 +167,7 @@ TEST_F(InstallTest, MissingDistributionFileIsToldLoggedAndFailsTheRun) {
     AddController();
     RemoveFile("A:\\VAspi32.dll");
     const ProgramResult result = Run("/B", "missing_dll.robot");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kFailed) << Describe(result);
     EXPECT_EQ(Dialogs(), (std::vector<int>{102, 114, 108, 118, 1549, 116})) << Describe(result);
     // The last place tried, Z:\, does not exist: the error is that of its missing path.
     const char* const kText = "Error Code: 3, Could not copy the file wnAspi32.dll to "
@@ -187,7 +189,7 @@ TEST_F(InstallTest, SecondBatchRunOnTheSameMachine) {
     for (int nRun = 1; nRun <= 2; nRun++) {
         const size_t nBefore = journal_.size();
         const ProgramResult result = Run("/B");
-        ASSERT_EQ(result.status, 0) << "run " << nRun << ": " << Describe(result);
+        ASSERT_EQ(result.status, kDone) << "run " << nRun << ": " << Describe(result);
         EXPECT_EQ(Dialogs(nBefore), kInstalled) << "run " << nRun << ": " << Describe(result);
         ExpectLayerInstalled();
         EXPECT_EQ(journal_.back().kind, "status-mif");

@@ -10,6 +10,7 @@
 namespace {
 
 using sim::testing::ProgramResult;
+using wnsetup::e2e::kDone;
 using wnsetup::e2e::WnsetupTest;
 
 class RemovalTest : public WnsetupTest {
@@ -33,12 +34,12 @@ protected:
         LayDistribution();
         AddController();
         const ProgramResult install = Run("/B");
-        ASSERT_EQ(install.status, 0) << Describe(install);
+        ASSERT_EQ(install.status, kDone) << Describe(install);
         ASSERT_EQ(journal_.back().fields[6], "Successful installation.") << Describe(install);
         EXPECT_EQ(UninstallString(), "C:\\WINNT\\system32\\_instpgm /U");
         const size_t nBefore = journal_.size();
         const ProgramResult removal = Run("/U /B");
-        ASSERT_EQ(removal.status, 0) << Describe(removal);
+        ASSERT_EQ(removal.status, kDone) << Describe(removal);
         EXPECT_EQ(Dialogs(nBefore), (std::vector<int>{1545, 114, 1546, 1550, 1547}))
             << Describe(removal);
     }

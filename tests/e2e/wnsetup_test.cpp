@@ -10,6 +10,8 @@
 namespace {
 
 using sim::testing::ProgramResult;
+using wnsetup::e2e::kDone;
+using wnsetup::e2e::kFailed;
 using wnsetup::e2e::WnsetupTest;
 
 // A setup information file with what the reading step needs, and no groups.
@@ -26,7 +28,7 @@ const char kNoDestinations[] = "[diskettes]\r\n"
 
 TEST_F(WnsetupTest, CancelOnWelcomeConfirmedEndsOnNotComplete) {
     const ProgramResult result = Run("", "cancel_welcome_yes.robot");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kFailed) << Describe(result);
     EXPECT_EQ(Dialogs(), (std::vector<int>{102, 116})) << Describe(result);
     const std::vector<sim::JournalEntry> boxes = Events("msgbox");
     ASSERT_EQ(boxes.size(), 1u);
@@ -39,7 +41,7 @@ TEST_F(WnsetupTest, CancelOnWelcomeConfirmedEndsOnNotComplete) {
 
 TEST_F(WnsetupTest, CancelOnWelcomeRefusedStays) {
     const ProgramResult result = Run("", "cancel_welcome_no.robot");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kFailed) << Describe(result);
     EXPECT_EQ(Dialogs(), (std::vector<int>{102, 116})) << Describe(result);
     const std::vector<sim::JournalEntry> boxes = Events("msgbox");
     ASSERT_EQ(boxes.size(), 2u);
@@ -50,7 +52,7 @@ TEST_F(WnsetupTest, CancelOnWelcomeRefusedStays) {
 
 TEST_F(WnsetupTest, CancelOnRemovalWelcomeAsksNothing) {
     const ProgramResult result = Run("/U", "cancel_removal.robot");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kFailed) << Describe(result);
     EXPECT_EQ(Dialogs(), (std::vector<int>{1545, 116})) << Describe(result);
     EXPECT_TRUE(Events("msgbox").empty()) << Describe(result);
     // A removal that did not succeed hands over to no uninstall program.
@@ -60,7 +62,7 @@ TEST_F(WnsetupTest, CancelOnRemovalWelcomeAsksNothing) {
 
 TEST_F(WnsetupTest, EscapeOnFinalPageEndsTheRun) {
     const ProgramResult result = Run("/U", "escape_final.robot");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kFailed) << Describe(result);
     EXPECT_EQ(Dialogs(), (std::vector<int>{1545, 116})) << Describe(result);
     EXPECT_TRUE(Events("msgbox").empty()) << Describe(result);
 }
@@ -83,7 +85,7 @@ TEST_F(WnsetupTest, MissingDestinationsEndOnNotComplete) {
             WriteFile("A:\\SETUP.INI", c.contents);
         const size_t nBefore = journal_.size();
         const ProgramResult result = Run("/B", "profile_error.robot");
-        ASSERT_EQ(result.status, 0) << c.name << ": " << Describe(result);
+        ASSERT_EQ(result.status, kFailed) << c.name << ": " << Describe(result);
         EXPECT_EQ(Dialogs(nBefore), (std::vector<int>{102, 114, 1544, 116}))
             << c.name << ": " << Describe(result);
         const sim::JournalEntry& report = journal_.back();
@@ -103,20 +105,21 @@ TEST_F(WnsetupTest, SwitchesAsTheProgramTakesThem) {
         const char* switches;
         const char* script;
         std::vector<int> dialogs;
+        int status;
     };
     const Case cases[] = {
         // D moves the setup information file's folder.
-        {"/B /D:C:\\SETUP", "", {102, 114, 108, 118, 1549, 115}},
+        {"/B /D:C:\\SETUP", "", {102, 114, 108, 118, 1549, 115}, kDone},
         // /DC:\SETUP is the key DC: no effect, so the missing A:\SETUP.INI is read.
-        {"/B /DC:\\SETUP", "profile_error.robot", {102, 114, 1544, 116}},
+        {"/B /DC:\\SETUP", "profile_error.robot", {102, 114, 1544, 116}, kFailed},
         // /u is not U: an installation starts.
-        {"/u", "cancel_welcome_yes.robot", {102, 116}},
-        {"/U", "cancel_removal.robot", {1545, 116}},
+        {"/u", "cancel_welcome_yes.robot", {102, 116}, kFailed},
+        {"/U", "cancel_removal.robot", {1545, 116}, kFailed},
     };
     for (const Case& c : cases) {
         const size_t nBefore = journal_.size();
         const ProgramResult result = Run(c.switches, c.script);
-        ASSERT_EQ(result.status, 0) << c.switches << ": " << Describe(result);
+        ASSERT_EQ(result.status, c.status) << c.switches << ": " << Describe(result);
         EXPECT_EQ(Dialogs(nBefore), c.dialogs) << c.switches << ": " << Describe(result);
     }
 }
@@ -147,7 +150,7 @@ TEST_F(WnsetupTest, RemovalHandsOverToTheUninstallProgram) {
             WriteFile(c.profile, kValidSetupInfo);
         const size_t nBefore = journal_.size();
         const ProgramResult result = Run("/U /B", "", std::string("--module '") + c.module + "'");
-        ASSERT_EQ(result.status, 0) << c.module << ": " << Describe(result);
+        ASSERT_EQ(result.status, kDone) << c.module << ": " << Describe(result);
         EXPECT_EQ(Dialogs(nBefore), (std::vector<int>{1545, 114, 1546, 1550, 1547}))
             << Describe(result);
         std::vector<sim::JournalEntry> runs;
@@ -169,7 +172,7 @@ TEST_F(WnsetupTest, RemovalHandsOverToTheUninstallProgram) {
 TEST_F(WnsetupTest, RemovalByHandEndsWithFinish) {
     WriteFile("C:\\WINNT\\myapp.log", kValidSetupInfo);
     const ProgramResult result = Run("/U", "removed_finish.robot");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kDone) << Describe(result);
     EXPECT_EQ(Dialogs(), (std::vector<int>{1545, 114, 1546, 1550, 1547})) << Describe(result);
     // Without the uninstall program's file nothing is started.
     EXPECT_TRUE(Events("exec").empty()) << Describe(result);
@@ -179,7 +182,7 @@ TEST_F(WnsetupTest, FailedStatusReportIsLogged) {
     sim::testing::EditMachineIni(
         machine_, [](sim::IniFile& ini) { ini.Set("programs", "StatusMif", "missing"); });
     const ProgramResult result = Run("/U", "cancel_removal.robot");
-    ASSERT_EQ(result.status, 0) << Describe(result);
+    ASSERT_EQ(result.status, kFailed) << Describe(result);
     EXPECT_TRUE(Events("status-mif").empty());
     char szKeys[1024] = "";
     GetPrivateProfileStringA("Events", NULL, "", szKeys, sizeof szKeys, "C:\\WINNT\\myapp.log");

@@ -659,6 +659,10 @@ int Run(const std::vector<std::string>& args) {
         throw UsageError("");
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
     if (command == "pack")
         return CommandPack(rest);
     if (command == "list" || command == "verify") {

@@ -3,6 +3,9 @@
 //   ntsim new DIR [--template nt4|nt351|win95] [--with-aspi] [--force]
 //   ntsim show DIR [files|registry|services|journal|pending|programs|devices]
 //   ntsim restart DIR
+//   ntsim snapshot DIR NAME [--force]
+//   ntsim diff BEFORE AFTER [--tsv] [VIEW ...]
+#include "diff.h"
 #include "programs_view.h"
 #include "registry_view.h"
 #include "restart.h"
@@ -22,7 +25,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: ntsim new DIR [--template nt4|nt351|win95] [--with-aspi] [--force]\n"
     "       ntsim show DIR [files|registry|services|journal|pending|programs|devices]\n"
-    "       ntsim restart DIR\n";
+    "       ntsim restart DIR\n"
+    "       ntsim snapshot DIR NAME [--force]\n"
+    "       ntsim diff BEFORE AFTER [--tsv] [files|registry|services|programs|pending ...]\n";
 
 int Usage(const std::string& message) {
     if (!message.empty())
@@ -207,6 +212,10 @@ int main(int argc, char** argv) {
         return CommandShow(args);
     if (command == "restart")
         return CommandRestart(args);
+    if (command == "snapshot")
+        return ntsim::CommandSnapshot(args);
+    if (command == "diff")
+        return ntsim::CommandDiff(args);
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;

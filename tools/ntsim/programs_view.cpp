@@ -1,4 +1,4 @@
-// `ntsim show DIR programs`.
+// `ntsim show DIR programs`, and the program items of the machine.
 #include "programs_view.h"
 
 #include "sim/kernel/charset.h"
@@ -8,6 +8,9 @@
 #include "sim/shell/progman.h"
 #include "win32/win32.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <iomanip>
 #include <string>
 #include <vector>
@@ -48,9 +51,9 @@ std::string ProgmanState(const std::string& shell) {
     return shell == "progman" ? "running (the shell)" : "not running (starts with progman.exe)";
 }
 
-// One item as Program Manager keeps it: name, command line, then the fields AddItem gave.
-void ShowItem(std::ostream& out, const sim::progman::Item& item) {
-    std::string text = "    " + item.name + "  " + item.commandLine;
+// What Program Manager keeps of an item: the command line, then the fields AddItem gave.
+std::string ItemDetail(const sim::progman::Item& item) {
+    std::string text = item.commandLine;
     std::string icon = item.iconPath;
     if (item.iconIndex != 0 || !icon.empty())
         text += "  icon " + (icon.empty() ? std::string("(the program's)") : icon) + "," +
@@ -63,7 +66,12 @@ void ShowItem(std::ostream& out, const sim::progman::Item& item) {
         text += "  hot key " + std::to_string(*item.hotKey);
     if (item.minimize)
         text += "  minimized";
-    out << text << "\n";
+    return text;
+}
+
+// One item as Program Manager keeps it: name, command line, then the fields AddItem gave.
+void ShowItem(std::ostream& out, const sim::progman::Item& item) {
+    out << "    " << item.name << "  " << ItemDetail(item) << "\n";
 }
 
 void ShowGroups(std::ostream& out) {
@@ -78,27 +86,133 @@ void ShowGroups(std::ostream& out) {
     }
 }
 
-// The shortcut folders and files below the user's Start Menu programs folder.
-void ShowStartMenu(std::ostream& out, const std::string& folder, int depth) {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    std::vector<std::pair<std::string, bool>> entries;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..")
-            entries.emplace_back(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-    for (const auto& [name, isFolder] : entries) {
-        out << std::string(2 + 2 * depth, ' ') << name << (isFolder ? "\\" : "") << "\n";
-        if (isFolder)
-            ShowStartMenu(out, folder + "\\" + name, depth + 1);
+// The value of a Shell Folders key, or "" when there is none.
+std::string ShellFolder(HKEY root, const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                      0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "";
+    char value[MAX_PATH] = {};
+    DWORD size = sizeof value - 1;
+    DWORD type = REG_NONE;
+    const LONG rc =
+        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return "";
+    return value;
+}
+
+// The Explorer shell's items: the files below the Start Menu and Desktop folders that
+// Shell Folders names, the user's and All Users'.
+class ShellFolderSource final : public ProgramItemSource {
+public:
+    void Collect(std::vector<ProgramItem>& items) const override {
+        const std::pair<HKEY, const char*> places[] = {
+            {HKEY_CURRENT_USER, "Start Menu"},
+            {HKEY_CURRENT_USER, "Desktop"},
+            {HKEY_LOCAL_MACHINE, "Common Start Menu"},
+            {HKEY_LOCAL_MACHINE, "Common Desktop"},
+        };
+        for (const auto& [root, place] : places) {
+            const std::string folder = ShellFolder(root, place);
+            if (!folder.empty())
+                Walk(place, folder, "", items);
+        }
     }
+
+private:
+    static void Walk(const std::string& place, const std::string& folder, const std::string& group,
+                     std::vector<ProgramItem>& items) {
+        const std::string here = group.empty() ? folder : folder + "\\" + group;
+        WIN32_FIND_DATAA data;
+        HANDLE h = FindFirstFileA((here + "\\*.*").c_str(), &data);
+        if (h == INVALID_HANDLE_VALUE)
+            return;
+        std::vector<WIN32_FIND_DATAA> entries;
+        do {
+            if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0)
+                entries.push_back(data);
+        } while (FindNextFileA(h, &data));
+        FindClose(h);
+        for (const WIN32_FIND_DATAA& e : entries) {
+            const std::string name = e.cFileName;
+            if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                Walk(place, folder, group.empty() ? name : group + "\\" + name, items);
+            else
+                items.push_back({place, group, name, DescribeFileBytes(here + "\\" + name)});
+        }
+    }
+};
+
+// Program Manager's groups, as the machine folder's progman.txt keeps them.
+class ProgmanSource final : public ProgramItemSource {
+public:
+    void Collect(std::vector<ProgramItem>& items) const override {
+        for (const sim::progman::Group& g : sim::progman::Load().groups)
+            for (const sim::progman::Item& item : g.items)
+                items.push_back({"Program Manager", g.name, item.name, ItemDetail(item)});
+    }
+};
+
+std::vector<std::unique_ptr<ProgramItemSource>>& Sources() {
+    static std::vector<std::unique_ptr<ProgramItemSource>> sources = [] {
+        std::vector<std::unique_ptr<ProgramItemSource>> v;
+        v.push_back(std::make_unique<ProgmanSource>());
+        v.push_back(std::make_unique<ShellFolderSource>());
+        return v;
+    }();
+    return sources;
 }
 
 } // namespace
+
+void AddProgramItemSource(std::unique_ptr<ProgramItemSource> source) {
+    Sources().push_back(std::move(source));
+}
+
+std::vector<ProgramItem> CollectProgramItems() {
+    std::vector<ProgramItem> items;
+    for (const std::unique_ptr<ProgramItemSource>& source : Sources())
+        source->Collect(items);
+    return items;
+}
+
+bool ReadFileDigest(const std::string& windowsPath, unsigned long long& size, std::string& digest,
+                    unsigned long& error) {
+    HANDLE h = CreateFileA(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    std::uint64_t hash = 14695981039346656037ull;
+    size = 0;
+    std::vector<char> buffer(65536);
+    DWORD got = 0;
+    while (ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) &&
+           got > 0) {
+        size += got;
+        for (DWORD i = 0; i < got; ++i) {
+            hash ^= static_cast<unsigned char>(buffer[i]);
+            hash *= 1099511628211ull;
+        }
+    }
+    CloseHandle(h);
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    digest = text;
+    return true;
+}
+
+std::string DescribeFileBytes(const std::string& windowsPath) {
+    unsigned long long size = 0;
+    std::string digest;
+    unsigned long error = 0;
+    if (!ReadFileDigest(windowsPath, size, digest, error))
+        return "(cannot be read, error " + std::to_string(error) + ")";
+    return std::to_string(size) + " bytes, digest " + digest;
+}
 
 int ShowPrograms(std::ostream& out) {
     sim::IniFile& config = sim::CurrentMachine().config();
@@ -135,14 +249,14 @@ int ShowPrograms(std::ostream& out) {
     }
 
     ShowGroups(out);
-    const auto programs = sim::registry::GetValue(
-        "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-        "Programs");
-    if (programs && programs->type == REG_SZ) {
-        const std::string folder = sim::registry::SzString(programs->data);
-        Line(out, "Start Menu programs", Present(folder));
-        ShowStartMenu(out, folder, 0);
-    }
+    const std::vector<ProgramItem> items = CollectProgramItems();
+    out << "\nProgram items:\n";
+    if (items.empty())
+        out << "    (none)\n";
+    for (const ProgramItem& item : items)
+        out << "    " << item.place << ": "
+            << (item.group.empty() ? item.name : item.group + "\\" + item.name) << "  ("
+            << item.detail << ")\n";
     return 0;
 }
 

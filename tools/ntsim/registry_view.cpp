@@ -9,13 +9,6 @@
 #include <vector>
 
 namespace ntsim {
-namespace {
-
-struct Entry {
-    std::string name;
-    DWORD type = REG_NONE;
-    std::vector<BYTE> data;
-};
 
 std::vector<std::string> Subkeys(HKEY key) {
     std::vector<std::string> names;
@@ -70,11 +63,15 @@ std::string TypeName(DWORD type) {
     }
 }
 
+namespace {
+
 std::string Text(const std::vector<BYTE>& data) {
     std::string s(data.begin(), data.end());
     const auto zero = s.find('\0');
     return zero == std::string::npos ? s : s.substr(0, zero);
 }
+
+} // namespace
 
 std::string FormatData(const Entry& e) {
     if ((e.type == REG_SZ || e.type == REG_EXPAND_SZ) && !e.data.empty())
@@ -110,6 +107,8 @@ std::string FormatData(const Entry& e) {
     return out.empty() ? "(no data)" : out;
 }
 
+namespace {
+
 void ShowKey(HKEY key, const std::string& path) {
     std::cout << path << "\n";
     for (const Entry& e : Values(key))
@@ -124,6 +123,8 @@ void ShowKey(HKEY key, const std::string& path) {
     }
 }
 
+} // namespace
+
 std::string Described(const Entry* e, const std::vector<std::pair<DWORD, const char*>>& names) {
     if (!e)
         return "(none)";
@@ -137,8 +138,6 @@ std::string Described(const Entry* e, const std::vector<std::pair<DWORD, const c
     return std::to_string(v);
 }
 
-} // namespace
-
 int ShowRegistry() {
     const std::pair<HKEY, const char*> roots[] = {
         {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
@@ -150,13 +149,12 @@ int ShowRegistry() {
     return 0;
 }
 
-int ShowServices(const std::filesystem::path& machineDir) {
+std::vector<Service> ReadServices(const std::filesystem::path& machineDir) {
+    std::vector<Service> result;
     HKEY services = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services", 0, KEY_READ,
-                      &services) != ERROR_SUCCESS) {
-        std::cout << "(no services key)\n";
-        return 0;
-    }
+                      &services) != ERROR_SUCCESS)
+        return result;
     sim::IniFile runtime;
     runtime.Load(machineDir / "runtime.ini");
     for (const std::string& name : Subkeys(services)) {
@@ -171,34 +169,52 @@ int ShowServices(const std::filesystem::path& machineDir) {
                     return &e;
             return nullptr;
         };
-        std::cout << name << "\n"
-                  << "    Type          "
-                  << Described(find("Type"), {{1, "kernel driver"},
+        Service service;
+        service.name = name;
+        service.fields = {
+            {"Type", Described(find("Type"), {{1, "kernel driver"},
                                               {2, "file system driver"},
                                               {16, "own process"},
-                                              {32, "shared process"}})
-                  << "\n"
-                  << "    Start         "
-                  << Described(find("Start"), {{0, "boot"},
-                                               {1, "system"},
-                                               {2, "automatic"},
-                                               {3, "on demand"},
-                                               {4, "disabled"}})
-                  << "\n"
-                  << "    ErrorControl  "
-                  << Described(find("ErrorControl"),
-                               {{0, "ignore"}, {1, "normal"}, {2, "severe"}, {3, "critical"}})
-                  << "\n"
-                  << "    ImagePath     " << Described(find("ImagePath"), {}) << "\n"
-                  << "    DisplayName   " << Described(find("DisplayName"), {}) << "\n"
-                  << "    State         "
-                  << (runtime.GetOr("services", name, "") == "running" ? "running" : "stopped");
+                                              {32, "shared process"}})},
+            {"Start", Described(find("Start"), {{0, "boot"},
+                                                {1, "system"},
+                                                {2, "automatic"},
+                                                {3, "on demand"},
+                                                {4, "disabled"}})},
+            {"ErrorControl",
+             Described(find("ErrorControl"),
+                       {{0, "ignore"}, {1, "normal"}, {2, "severe"}, {3, "critical"}})},
+            {"ImagePath", Described(find("ImagePath"), {})},
+            {"DisplayName", Described(find("DisplayName"), {})},
+        };
+        std::string state =
+            runtime.GetOr("services", name, "") == "running" ? "running" : "stopped";
         if (const Entry* flag = find("DeleteFlag");
             flag && flag->type == REG_DWORD && Described(flag, {}) != "0")
-            std::cout << ", marked for delete";
-        std::cout << "\n";
+            state += ", marked for delete";
+        service.fields.emplace_back("State", state);
+        result.push_back(std::move(service));
     }
     RegCloseKey(services);
+    return result;
+}
+
+int ShowServices(const std::filesystem::path& machineDir) {
+    HKEY services = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services", 0, KEY_READ,
+                      &services) != ERROR_SUCCESS) {
+        std::cout << "(no services key)\n";
+        return 0;
+    }
+    RegCloseKey(services);
+    for (const Service& service : ReadServices(machineDir)) {
+        std::cout << service.name << "\n";
+        for (const auto& [label, text] : service.fields) {
+            std::string padded = label;
+            padded.resize(14, ' ');
+            std::cout << "    " << padded << text << "\n";
+        }
+    }
     return 0;
 }
 

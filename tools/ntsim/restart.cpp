@@ -30,7 +30,9 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-std::string Describe(const sim::PendingOperation& op) {
+} // namespace
+
+std::string DescribePending(const sim::PendingOperation& op) {
     std::string text =
         op.origin == sim::PendingOrigin::DelayedMove ? "delayed move: " : "wininit.ini: ";
     switch (op.kind) {
@@ -47,8 +49,6 @@ std::string Describe(const sim::PendingOperation& op) {
     return text;
 }
 
-} // namespace
-
 int CommandRestart(const std::vector<std::string>& args) {
     if (args.size() != 1) {
         std::cerr << "ntsim: restart takes one machine folder\n";
@@ -56,7 +56,7 @@ int CommandRestart(const std::vector<std::string>& args) {
     }
     try {
         for (const sim::BootAction& a : sim::Restart(args[0])) {
-            std::cout << Describe(a.operation);
+            std::cout << DescribePending(a.operation);
             if (a.error)
                 std::cout << ": failed, error " << a.error;
             std::cout << "\n";
@@ -89,7 +89,7 @@ int ShowPending() {
     if (ops.empty())
         std::cout << "nothing waits for the next start\n";
     for (const sim::PendingOperation& op : ops) {
-        std::cout << Describe(op);
+        std::cout << DescribePending(op);
         if (op.refused)
             std::cout << " (refused at start)";
         std::cout << "\n";

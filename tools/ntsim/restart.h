@@ -1,6 +1,8 @@
 // ntsim restart DIR, and the pending view of ntsim show.
 #pragma once
 
+#include "sim/restart.h"
+
 #include <string>
 #include <vector>
 
@@ -10,3 +12,7 @@ int CommandRestart(const std::vector<std::string>& args);
 
 // ntsim show DIR pending, on the attached machine: what waits for the next start.
 int ShowPending();
+
+// One operation as `show pending` and `restart` print it: `delayed move: replace TARGET
+// with SOURCE`, `wininit.ini: delete SOURCE`, ...; control characters in paths escaped.
+std::string DescribePending(const sim::PendingOperation& op);

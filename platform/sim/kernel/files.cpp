@@ -2,6 +2,7 @@
 #include "sim/kernel/files.h"
 
 #include "sim/kernel/charset.h"
+#include "sim/kernel/console.h"
 #include "sim/kernel/device_io.h"
 #include "sim/kernel/filetime.h"
 #include "sim/kernel/handles.h"
@@ -435,6 +436,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
+    if (IsConsoleHandle(hFile)) // a standard handle: the host's stream
+        return ReadConsoleHandle(hFile, lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead,
+                                 lpOverlapped);
     FileObject* f = LookupHandleAs<FileObject>(hFile);
     if (!f) {
         if (devices::IsDeviceHandle(hFile)) // the driver model answers
@@ -484,6 +488,9 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
+    if (IsConsoleHandle(hFile)) // a standard handle: the host's stream
+        return WriteConsoleHandle(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten,
+                                  lpOverlapped);
     FileObject* f = LookupHandleAs<FileObject>(hFile);
     if (!f) {
         if (devices::IsDeviceHandle(hFile)) // the driver model answers

@@ -1,4 +1,5 @@
 #include "sim/kernel/handles.h"
+#include "sim/kernel/console.h"
 
 #include <cstdint>
 #include <map>
@@ -55,6 +56,9 @@ void CloseAllHandles() {
 extern "C" BOOL WINAPI CloseHandle(HANDLE hObject) {
     // The pseudo handle of the current process needs no closing.
     if (hObject == reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
+        return TRUE;
+    // Nor do the standard handles (kernel/console.cpp).
+    if (sim::IsConsoleHandle(hObject))
         return TRUE;
     sim::KernelObject* object = sim::LookupHandle(hObject);
     if (!object || !object->ClosedByCloseHandle()) {

@@ -166,6 +166,15 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     return WAIT_TIMEOUT;
 }
 
+// Nothing runs meanwhile that the program could wait for, so the time passes at once:
+// GetTickCount moves on by it, as after a wait that timed out. Sleep(INFINITE) can never
+// end and stops the program as a wait without a time-out does.
+void WINAPI Sleep(DWORD dwMilliseconds) {
+    if (dwMilliseconds == INFINITE)
+        EndWaitingForever("Sleep(INFINITE)");
+    Clock().milliseconds += dwMilliseconds;
+}
+
 // Reads the result from the OVERLAPPED as Windows does. With bWait, a request still
 // pending is waited for on the OVERLAPPED's event, or, without one, until the device
 // requests that are due have run (on NT: on the file handle). The handle itself is not

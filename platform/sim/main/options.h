@@ -37,7 +37,10 @@ enum class ParseResult {
 ParseResult ParseOptions(const std::vector<std::string>& args, Options& options,
                          std::string& error);
 
+// The short usage, printed after a command line error.
 std::string Usage(const std::string& program);
+// The usage with what each option and setup switch does and the exit codes (--help).
+std::string Help(const std::string& program);
 
 // Exit code for a bad command line or a folder that is no machine.
 inline constexpr int kUsageExitCode = 2;

@@ -145,7 +145,7 @@ int Main(int argc, char** argv) {
     std::string error;
     switch (ParseOptions(args, options, error)) {
     case ParseResult::Help:
-        std::fputs(Usage(programName).c_str(), stdout);
+        std::fputs(Help(programName).c_str(), stdout);
         return 0;
     case ParseResult::Error:
         std::fprintf(stderr, "%s: %s\n%s", programName.c_str(), error.c_str(),

@@ -178,4 +178,25 @@ TEST_F(PromptTest, OkOnceTheFileIsPresentSucceeds) {
     EXPECT_EQ(Source(), "A:\\");
 }
 
+TEST_F(AppTest, ExitCodeTellsTheScriptHowTheRunEnded) {
+    struct Case {
+        BOOL bSuccess;
+        BOOL bRestartNeeded;
+        int nExitCode;
+    };
+    const Case cases[] = {
+        {TRUE, FALSE, 0},
+        {TRUE, TRUE, ERROR_SUCCESS_REBOOT_REQUIRED},
+        {FALSE, FALSE, 1},
+        {FALSE, TRUE, 1}, // a failed run is failed, whatever waits for the restart
+    };
+    for (const Case& c : cases) {
+        theApp.m_bSuccess = c.bSuccess;
+        theApp.m_bRestartNeeded = c.bRestartNeeded;
+        EXPECT_EQ(theApp.ExitInstance(), c.nExitCode)
+            << "success " << c.bSuccess << ", restart " << c.bRestartNeeded;
+    }
+    EXPECT_EQ(ERROR_SUCCESS_REBOOT_REQUIRED, 3010);
+}
+
 } // namespace

@@ -116,7 +116,8 @@ TEST_F(NtsimTest, ShowProgramsListsGroupsAndShortcuts) {
     ASSERT_EQ(shown.status, 0) << shown.output;
     for (const char* line :
          {"Program Manager       running (the shell)", "  Games\n", "  Tools  (active)\n",
-          "    Setup Notes  \"C:\\A B\\x.exe\" -q  at 2,0  minimized\n"})
+          "    Setup Notes  \"C:\\A B\\x.exe\" -q  at 2,0  minimized\n",
+          "    Program Manager: Tools\\Setup Notes  (\"C:\\A B\\x.exe\" -q  at 2,0  minimized)\n"})
         EXPECT_NE(shown.output.find(line), std::string::npos) << line << " in:\n" << shown.output;
 
     ASSERT_EQ(Ntsim("new " + dir() + " --template nt4 --force").status, 0);
@@ -127,9 +128,7 @@ TEST_F(NtsimTest, ShowProgramsListsGroupsAndShortcuts) {
     shown = Ntsim("show " + dir() + " programs");
     for (const char* line : {"Program Manager       not running (starts with progman.exe)",
                              "Program groups        (none)",
-                             "Start Menu programs   C:\\WINNT\\Profiles\\Administrator\\Start "
-                             "Menu\\Programs (present)",
-                             "  WnAspi32 PM Group\\\n    Setup Notes.lnk\n"})
+                             "    Start Menu: Programs\\WnAspi32 PM Group\\Setup Notes.lnk  (1 bytes"})
         EXPECT_NE(shown.output.find(line), std::string::npos) << line << " in:\n" << shown.output;
 }
 

@@ -250,11 +250,36 @@ TEST_F(RunTest, AWindowWithoutADisplayIsRefused) {
     }
 }
 
-TEST_F(RunTest, HelpPrintsTheUsage) {
-    const Result r = Probe("--help");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.output.find("usage: "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("--machine DIR"), std::string::npos) << r.output;
+TEST_F(RunTest, HelpExplainsOptionsSwitchesAndExitCodes) {
+    // Each option, each setup switch and each exit code a script can see is explained on a
+    // line of its own.
+    const char* const lines[] = {
+        "usage: ",
+        "  --machine DIR ",
+        "  --module WINPATH ",
+        "  --cwd WINPATH ",
+        "  --display none|window",
+        "  --robot SCRIPT ",
+        "  --snapshots DIR ",
+        "  /B ",
+        "  /U ",
+        "  /I ",
+        "  /D:FOLDER ",
+        "  /T:n                 setup type 0 to 4, the groups to install",
+        "  0     ",
+        "  1     ",
+        "  3010  ",
+    };
+    for (const char* option : {"--help", "-h"}) {
+        const Result r = Probe(option);
+        EXPECT_EQ(r.status, 0) << option;
+        const std::string text = "\n" + r.output;
+        for (const char* line : lines)
+            EXPECT_NE(text.find(std::string("\n") + line), std::string::npos)
+                << option << " lacks \"" << line << "\" in:\n"
+                << r.output;
+        EXPECT_FALSE(fs::exists(dir_ / "drives" / "c" / "PROBE.TXT")) << "help runs nothing";
+    }
 }
 
 } // namespace
