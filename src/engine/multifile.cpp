@@ -403,19 +403,22 @@ BOOL IsValidFileName(LPCTSTR lpszName) {
     if (lpszName[nLength - 1] == '.' || lpszName[nLength - 1] == ' ')
         return FALSE; // also refuses "." and ".."
 
-    // Device names stay devices whatever extension follows them ("NUL.TXT" is NUL).
-    char szBase[6];
+    // Device names stay devices whatever extension follows them ("NUL.TXT" is NUL), and
+    // Windows drops the blanks at the end of the part before the extension, so "CON .TXT"
+    // is CON too.
     size_t nBase = 0;
-    while (nBase < nLength && lpszName[nBase] != '.' && nBase < 5) {
-        szBase[nBase] = lpszName[nBase];
+    while (nBase < nLength && lpszName[nBase] != '.')
         nBase++;
+    while (nBase > 0 && lpszName[nBase - 1] == ' ')
+        nBase--;
+    if (nBase < 3 || nBase > 4)
+        return TRUE; // shorter or longer than any device name
+    char szBase[5];
+    for (size_t i = 0; i < nBase; i++) {
+        const char ch = lpszName[i];
+        szBase[i] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
     }
-    if (nBase < nLength && lpszName[nBase] != '.')
-        return TRUE; // longer than any device name
     szBase[nBase] = '\0';
-    for (size_t i = 0; i < nBase; i++)
-        if (szBase[i] >= 'a' && szBase[i] <= 'z')
-            szBase[i] = static_cast<char>(szBase[i] - 'a' + 'A');
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
     for (const char* pszDevice : devices)
         if (strcmp(szBase, pszDevice) == 0)
