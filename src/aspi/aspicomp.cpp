@@ -242,12 +242,23 @@ struct CRenameWalk {
 };
 
 // The version resource of the distribution's VAspi32.dll, read from a copy in the
-// temporary folder (deleted again); NULL when there is no copy or it has none.
+// temporary folder under a name no file has (deleted again, so nothing of the user's is
+// touched); NULL when there is no copy or it has none.
 BYTE* ReadOurVersionBlock(DWORD* pdwSize) {
     char szTemp[MAX_PATH];
-    char szCopy[MAX_PATH];
     const DWORD nLength = ::GetTempPathA(MAX_PATH, szTemp);
-    if (nLength == 0 || nLength >= MAX_PATH || !BuildPath(szCopy, szTemp, szDistributionDll))
+    if (nLength == 0 || nLength >= MAX_PATH)
+        return NULL;
+    char szCopy[MAX_PATH];
+    BOOL bFree = FALSE;
+    const DWORD dwStart = ::GetTickCount();
+    for (DWORD i = 0; i < 100 && !bFree; i++) {
+        char szName[16];
+        ::wsprintfA(szName, "\\VA%06lX.TMP", (dwStart + i) & 0xFFFFFF);
+        bFree = BuildPath(szCopy, szTemp, szName) &&
+                ::GetFileAttributesA(szCopy) == INVALID_FILE_ATTRIBUTES;
+    }
+    if (!bFree)
         return NULL;
     BYTE* pBlock = NULL;
     if (CopyFromInstallSource(szDistributionDll, szCopy))

@@ -644,6 +644,8 @@ TEST_F(AspiLayerKeptTest, TheStandardLayerComesBackWhateverTheWindowsFolderIsCal
 TEST_F(AspiLayerKeptTest, TwoInstallationsThenARemovalLeaveNoDllBehind) {
     const std::string ours = LayDistribution();
     const std::string appDll = WriteDll("C:\\APPS\\TOOL\\WnAspi32.dll", Version{4, 60, 0, 1021});
+    // The temporary folder, where the distribution's DLL is looked at, keeps what it had.
+    sim::testing::WriteHostFile(machine_.HostPath("C:\\TEMP\\VAspi32.dll"), "the user's");
     for (int run = 1; run <= 2; ++run) {
         Install();
         EXPECT_EQ(ReadAll("C:\\WINNT\\system32\\WnAspi32.dll"), ours) << "run " << run;
@@ -656,6 +658,12 @@ TEST_F(AspiLayerKeptTest, TwoInstallationsThenARemovalLeaveNoDllBehind) {
     EXPECT_FALSE(Exists("C:\\WINNT\\system32\\OrgWnAspi32.dll"));
     EXPECT_EQ(ReadAll("C:\\APPS\\TOOL\\WnAspi32.dll"), appDll);
     EXPECT_FALSE(Registered("Aspi32"));
+    std::set<std::string> temp;
+    for (const auto& entry : std::filesystem::directory_iterator(machine_.HostPath("C:\\TEMP")))
+        if (entry.path().filename() != ".nt:meta")
+            temp.insert(entry.path().filename().string());
+    EXPECT_EQ(temp, std::set<std::string>{"VAspi32.dll"});
+    EXPECT_EQ(ReadAll("C:\\TEMP\\VAspi32.dll"), "the user's");
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
