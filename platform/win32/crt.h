@@ -53,8 +53,10 @@ struct _stat {
 // buffer is cut to fit.
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
 
-// Joins the parts into path, which must hold _MAX_PATH characters; a longer result is cut
-// at _MAX_PATH - 1 characters.
+// Joins the parts into path, which must hold _MAX_PATH characters. A result longer than
+// _MAX_PATH - 1 characters leaves path empty and sets errno to ERANGE, as _makepath_s
+// does: the old library wrote past the buffer, and a path cut short would name another
+// file.
 void _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext);
 
 // printf-style formatting with the Windows run-time library's rules: the size prefixes h

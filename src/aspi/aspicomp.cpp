@@ -152,24 +152,203 @@ BOOL IsWindowsSystemPath(LPCSTR pszPath) {
     return std::strstr(szLower, "windows\\system") != NULL;
 }
 
+// The version resource of a file as a block of *pdwSize bytes, to be freed with delete[];
+// NULL when the file has none. The size asked for leaves room for the system's own use;
+// only the resource itself, as long as its first WORD says, is the file's.
+BYTE* ReadVersionBlock(LPCSTR pszPath, DWORD* pdwSize) {
+    DWORD dwHandle = 0;
+    const DWORD dwSize = ::GetFileVersionInfoSizeA(pszPath, &dwHandle);
+    if (dwSize < sizeof(WORD))
+        return NULL;
+    BYTE* pBlock = new BYTE[dwSize];
+    if (!::GetFileVersionInfoA(pszPath, dwHandle, dwSize, pBlock)) {
+        delete[] pBlock;
+        return NULL;
+    }
+    const DWORD dwLength = pBlock[0] | ((DWORD)pBlock[1] << 8);
+    *pdwSize = dwLength < dwSize ? dwLength : dwSize;
+    return pBlock;
+}
+
+// Whether two files hold the same bytes. A file that cannot be read is never the same.
+BOOL SameFileContents(LPCSTR pszFirst, LPCSTR pszSecond) {
+    HANDLE hFirst = ::CreateFileA(pszFirst, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFirst == INVALID_HANDLE_VALUE)
+        return FALSE;
+    HANDLE hSecond = ::CreateFileA(pszSecond, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hSecond == INVALID_HANDLE_VALUE) {
+        ::CloseHandle(hFirst);
+        return FALSE;
+    }
+    BOOL bSame = TRUE;
+    for (;;) {
+        BYTE abFirst[4096];
+        BYTE abSecond[4096];
+        DWORD dwFirst = 0;
+        DWORD dwSecond = 0;
+        if (!::ReadFile(hFirst, abFirst, sizeof(abFirst), &dwFirst, NULL) ||
+            !::ReadFile(hSecond, abSecond, sizeof(abSecond), &dwSecond, NULL) ||
+            dwFirst != dwSecond || std::memcmp(abFirst, abSecond, dwFirst) != 0) {
+            bSame = FALSE;
+            break;
+        }
+        if (dwFirst == 0)
+            break;
+    }
+    ::CloseHandle(hSecond);
+    ::CloseHandle(hFirst);
+    return bSame;
+}
+
+// Whether a path names an existing file (a folder of that name is no file).
+BOOL FileExists(LPCSTR pszPath) {
+    const DWORD dwAttributes = ::GetFileAttributesA(pszPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES &&
+           (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Copies pszOld to pszNew, replacing it, and checks the copy byte for byte: a copy that
+// differs is deleted again. FALSE, with the error of the failed copy (ERROR_WRITE_FAULT
+// for a copy that differs), when no sound copy exists.
+BOOL CopyChecked(LPCSTR pszOld, LPCSTR pszNew) {
+    if (!::CopyFileA(pszOld, pszNew, FALSE))
+        return FALSE;
+    if (SameFileContents(pszOld, pszNew))
+        return TRUE;
+    ::DeleteFileA(pszNew);
+    ::SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+}
+
+// What the walk over a folder tree knows besides the two names: the system directory
+// (with its final backslash; empty when unknown), whose DLL is saved and put back whatever
+// the Windows folder is called, and, when saving, the version resource of the DLL this
+// setup installs, which is never saved as an original.
+struct CRenameWalk {
+    LPCSTR pszFindName;
+    LPCSTR pszNewName;
+    char szSystemPrefix[MAX_PATH];
+    BYTE* pOurBlock;
+    DWORD dwOurBlock;
+};
+
+// The version resource of the distribution's VAspi32.dll, read from a copy in the
+// temporary folder under a name no file has (deleted again, so nothing of the user's is
+// touched); NULL when there is no copy or it has none.
+BYTE* ReadOurVersionBlock(DWORD* pdwSize) {
+    char szTemp[MAX_PATH];
+    const DWORD nLength = ::GetTempPathA(MAX_PATH, szTemp);
+    if (nLength == 0 || nLength >= MAX_PATH)
+        return NULL;
+    char szCopy[MAX_PATH];
+    BOOL bFree = FALSE;
+    const DWORD dwStart = ::GetTickCount();
+    for (DWORD i = 0; i < 100 && !bFree; i++) {
+        char szName[16];
+        ::wsprintfA(szName, "\\VA%06lX.TMP", (dwStart + i) & 0xFFFFFF);
+        bFree = BuildPath(szCopy, szTemp, szName) &&
+                ::GetFileAttributesA(szCopy) == INVALID_FILE_ATTRIBUTES;
+    }
+    if (!bFree)
+        return NULL;
+    BYTE* pBlock = NULL;
+    if (CopyFromInstallSource(szDistributionDll, szCopy))
+        pBlock = ReadVersionBlock(szCopy, pdwSize);
+    ::DeleteFileA(szCopy);
+    return pBlock;
+}
+
+// Whether a file is the DLL this setup installs: its version resource is ours, byte for
+// byte.
+BOOL IsOurDll(LPCSTR pszPath, const BYTE* pOurBlock, DWORD dwOurBlock) {
+    if (pOurBlock == NULL)
+        return FALSE;
+    DWORD dwSize = 0;
+    BYTE* pBlock = ReadVersionBlock(pszPath, &dwSize);
+    const BOOL bOurs =
+        pBlock != NULL && dwSize == dwOurBlock && std::memcmp(pBlock, pOurBlock, dwSize) == 0;
+    delete[] pBlock;
+    return bOurs;
+}
+
+void BeginWalk(CRenameWalk* pWalk, LPCSTR lpszFindName, LPCSTR lpszNewName) {
+    pWalk->pszFindName = lpszFindName;
+    pWalk->pszNewName = lpszNewName;
+    pWalk->pOurBlock = NULL;
+    pWalk->dwOurBlock = 0;
+    char szSystem[MAX_PATH];
+    const UINT nLength = ::GetSystemDirectoryA(szSystem, MAX_PATH);
+    if (nLength == 0 || nLength >= MAX_PATH || !BuildPath(pWalk->szSystemPrefix, szSystem, "\\"))
+        pWalk->szSystemPrefix[0] = '\0';
+    if (::lstrcmpiA(lpszNewName, ASPI_SAVED_DLL_NAME) == 0)
+        pWalk->pOurBlock = ReadOurVersionBlock(&pWalk->dwOurBlock);
+}
+
+void EndWalk(CRenameWalk* pWalk) {
+    delete[] pWalk->pOurBlock;
+    pWalk->pOurBlock = NULL;
+}
+
 // One hit in the folder P (ending with a backslash): P + find name is copied to
 // P + new name and then deleted.
-void RenameHit(LPCSTR pszPrefix, LPCSTR lpszFindName, LPCSTR lpszNewName) {
+void RenameHit(const CRenameWalk& walk, LPCSTR pszPrefix) {
     char szOld[MAX_PATH];
     char szNew[MAX_PATH];
     // A hit whose old or new path does not fit the buffers is left where it is.
-    if (!BuildPath(szOld, pszPrefix, lpszFindName) || !BuildPath(szNew, pszPrefix, lpszNewName))
+    if (!BuildPath(szOld, pszPrefix, walk.pszFindName) ||
+        !BuildPath(szNew, pszPrefix, walk.pszNewName))
         return;
-    if (IsWindowsSystemPath(szOld))
+    // Folders under "windows\system" are left alone, except the system directory itself:
+    // its DLL is the one InstallAspiDll replaces, so it is saved and put back wherever the
+    // Windows folder is.
+    if (IsWindowsSystemPath(szOld) && ::lstrcmpiA(pszPrefix, walk.szSystemPrefix) != 0)
         return;
-    // A folder that holds a saved copy already (an earlier installation's) keeps it, and
-    // the hit stays too: copying over it would lose the DLL that was there first.
-    if (::lstrcmpiA(lpszNewName, ASPI_SAVED_DLL_NAME) == 0 &&
-        ::GetFileAttributesA(szNew) != INVALID_FILE_ATTRIBUTES)
+    const BOOL bSaving = ::lstrcmpiA(walk.pszNewName, ASPI_SAVED_DLL_NAME) == 0;
+    if (bSaving) {
+        // A folder that holds a saved copy already (an earlier installation's) keeps it,
+        // and the hit stays too: copying over it would lose the DLL that was there first.
+        if (::GetFileAttributesA(szNew) != INVALID_FILE_ATTRIBUTES)
+            return;
+        // The DLL an earlier run of this setup put there is no original.
+        if (IsOurDll(szOld, walk.pOurBlock, walk.dwOurBlock))
+            return;
+    }
+    // The found file goes only once a sound copy of it is made.
+    if (!CopyChecked(szOld, szNew)) {
+        // One path in the text: the message buffer holds 512 characters.
+        ShowAspiMessage("Error Code: %d, Could not copy the file %s to %s !", (int)::GetLastError(),
+                        szOld, walk.pszNewName);
         return;
-    // Failures are not reported; the found file goes only once its copy is made.
-    if (::CopyFileA(szOld, szNew, FALSE))
-        ::DeleteFileA(szOld);
+    }
+    ::DeleteFileA(szOld);
+}
+
+void WalkTree(const CRenameWalk& walk, LPCSTR lpszFolder) {
+    // A folder too deep for the buffers is not searched: its paths would be cut.
+    char szPrefix[MAX_PATH];
+    char szPath[MAX_PATH];
+    if (!BuildPath(szPrefix, lpszFolder, "\\") || !BuildPath(szPath, szPrefix, "*.*"))
+        return;
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA(szPath, &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (::lstrcmpiA(fd.cFileName, walk.pszFindName) == 0) {
+            // A folder named like the DLL is no copy of it: neither entered nor touched.
+            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                RenameHit(walk, szPrefix);
+            continue;
+        }
+        if (std::strcmp(fd.cFileName, ".") == 0 || std::strcmp(fd.cFileName, "..") == 0)
+            continue;
+        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+            BuildPath(szPath, szPrefix, fd.cFileName))
+            WalkTree(walk, szPath);
+    } while (::FindNextFileA(hFind, &fd));
+    ::FindClose(hFind);
 }
 
 } // namespace
@@ -269,35 +448,39 @@ void InstallAspiDll() {
     char szSystem[MAX_PATH];
     if (!GetSystemFolder(szSystem, 256))
         return;
+    // The DLL that is there is replaced only once its saved copy exists, unless it is the
+    // one this setup installs. The walk over the fixed drives saved it already; when it
+    // could not, one more try is made here, and a DLL that cannot be saved stays.
+    char szTarget[MAX_PATH];
+    char szSaved[MAX_PATH];
+    BuildPath(szTarget, szSystem, "\\wnAspi32.dll"); // fits: GetSystemFolder left room
+    BuildPath(szSaved, szSystem, szSavedDll);
+    if (FileExists(szTarget) && !FileExists(szSaved)) {
+        DWORD dwOurBlock = 0;
+        BYTE* pOurBlock = ReadOurVersionBlock(&dwOurBlock);
+        const BOOL bOurs = IsOurDll(szTarget, pOurBlock, dwOurBlock);
+        delete[] pOurBlock;
+        if (!bOurs && !CopyChecked(szTarget, szSaved)) {
+            ShowAspiMessage("Error Code: %d, Could not save the file %s as " ASPI_SAVED_DLL_NAME
+                            ", so it is not replaced !",
+                            (int)::GetLastError(), szTarget);
+            return;
+        }
+    }
     CopyToSystemFolder(szSystem, szDistributionDll, "\\wnAspi32.dll",
                        "Error Code: %d, Could not copy the file wnAspi32.dll to %s !");
 }
 
 void RenameFilesInTree(LPCSTR lpszFolder, LPCSTR lpszFindName, LPCSTR lpszNewName) {
-    // A folder too deep for the buffers is not searched: its paths would be cut.
-    char szPrefix[MAX_PATH];
-    char szPath[MAX_PATH];
-    if (!BuildPath(szPrefix, lpszFolder, "\\") || !BuildPath(szPath, szPrefix, "*.*"))
-        return;
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = ::FindFirstFileA(szPath, &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (::lstrcmpiA(fd.cFileName, lpszFindName) == 0) {
-            RenameHit(szPrefix, lpszFindName, lpszNewName);
-            continue;
-        }
-        if (std::strcmp(fd.cFileName, ".") == 0 || std::strcmp(fd.cFileName, "..") == 0)
-            continue;
-        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-            BuildPath(szPath, szPrefix, fd.cFileName))
-            RenameFilesInTree(szPath, lpszFindName, lpszNewName);
-    } while (::FindNextFileA(hFind, &fd));
-    ::FindClose(hFind);
+    CRenameWalk walk;
+    BeginWalk(&walk, lpszFindName, lpszNewName);
+    WalkTree(walk, lpszFolder);
+    EndWalk(&walk);
 }
 
 void RenameOnFixedDrives(LPCSTR lpszFindName, LPCSTR lpszNewName) {
+    CRenameWalk walk;
+    BeginWalk(&walk, lpszFindName, lpszNewName);
     const DWORD dwDrives = ::GetLogicalDrives();
     for (int i = 0; i < 26; i++) {
         if ((dwDrives & (1UL << i)) == 0)
@@ -305,8 +488,9 @@ void RenameOnFixedDrives(LPCSTR lpszFindName, LPCSTR lpszNewName) {
         char szRoot[MAX_PATH];
         BuildPath(szRoot, g_apszDrives[i], "\\");
         if (::GetDriveTypeA(szRoot) == DRIVE_FIXED)
-            RenameFilesInTree(g_apszDrives[i], lpszFindName, lpszNewName);
+            WalkTree(walk, g_apszDrives[i]);
     }
+    EndWalk(&walk);
 }
 
 void RemoveAspiDriver() {

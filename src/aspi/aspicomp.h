@@ -64,12 +64,19 @@ void InstallAspiDriver();
 // Copies _instpgm.exe and _vwdinst.exe into the system directory.
 void InstallUninstallPrograms();
 
-// Copies the distribution's VAspi32.dll into the system directory as wnAspi32.dll.
+// Copies the distribution's VAspi32.dll into the system directory as wnAspi32.dll. A DLL
+// there is replaced only when its saved copy OrgWnAspi32.dll exists (it is saved now
+// when the walk could not) or when it is the one this setup installs; otherwise it stays
+// and the message says what could not be saved.
 void InstallAspiDll();
 
 // In the tree below lpszFolder ("c:" or "c:\app"), every file named lpszFindName is
-// copied to lpszNewName in its own folder and then deleted, except in folders whose path
-// contains "windows\system". A folder of that name is neither entered nor removed.
+// copied to lpszNewName in its own folder, the copy checked byte for byte, and then
+// deleted; a copy that fails is told and leaves the file where it was. Folders whose path
+// contains "windows\system" are left alone, except the system directory itself. A folder
+// of that name is neither entered nor removed. When saving (lpszNewName is
+// OrgWnAspi32.dll), an existing saved copy is never replaced, and a DLL with the version
+// resource of the distribution's VAspi32.dll (an earlier run's own) is not saved.
 void RenameFilesInTree(LPCSTR lpszFolder, LPCSTR lpszFindName, LPCSTR lpszNewName);
 
 // RenameFilesInTree over every fixed drive; removable, network, CD and RAM drives are

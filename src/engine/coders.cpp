@@ -81,8 +81,14 @@ void CStoredCoder::DoEncode() {
     while (nGot != 0);
 }
 
-// The unpacked size is not used: the stored bytes are the unpacked bytes.
-void CStoredCoder::DoDecode(DWORD dwStoredSize, DWORD) {
+// The stored bytes are the unpacked bytes, so a header whose two sizes differ describes
+// another file than the one that comes out: it is damage, found before anything is
+// written, as a zlib stream that ends short of or beyond its unpacked size is.
+void CStoredCoder::DoDecode(DWORD dwStoredSize, DWORD dwUnpackedSize) {
+    if (dwStoredSize != dwUnpackedSize)
+        ThrowArchiveDamage(damageChecksum,
+                           "the stored member holds %lu bytes, but the header says %lu unpacked",
+                           dwStoredSize, dwUnpackedSize);
     DWORD dwLeft = dwStoredSize;
     while (dwLeft > 0) {
         const UINT nWant = dwLeft < sizeof(m_buffer) ? dwLeft : sizeof(m_buffer);

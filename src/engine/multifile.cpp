@@ -1,5 +1,7 @@
 #include "engine/multifile.h"
 
+#include "resources/resource.h"
+
 #include <cstdarg>
 #include <cstring>
 
@@ -305,13 +307,13 @@ DWORD MultiFileChecksumShift(DWORD dwChecksum, UINT nCount) {
 
 IMPLEMENT_DYNAMIC(CMultiFileException, CXException)
 
-// 27648 "Unknown compression method.", 27650 "File is not an archive file.",
-// 27652 "Archive file damaged (missing entry header).", 27654 "... (corrupt table).",
-// 27656 "Archive file damaged (CRC Mismatch)"; no row for any other code.
+// One row per code; no row for any other code.
 const XERRORENTRY CMultiFileException::s_table[] = {
-    {MULTIFILE_NOT_ARCHIVE, 27650, 27651},    {MULTIFILE_NO_ENTRY_HEADER, 27652, 27653},
-    {MULTIFILE_CORRUPT_TABLE, 27654, 27655},  {MULTIFILE_CRC_MISMATCH, 27656, 27657},
-    {MULTIFILE_UNKNOWN_METHOD, 27648, 27649},
+    {MULTIFILE_NOT_ARCHIVE, IDS_XERR_NOTARCHIVE, IDS_XERR_NOTARCHIVE_TEXT},
+    {MULTIFILE_NO_ENTRY_HEADER, IDS_XERR_NOENTRY, IDS_XERR_NOENTRY_TEXT},
+    {MULTIFILE_CORRUPT_TABLE, IDS_XERR_BADTABLE, IDS_XERR_BADTABLE_TEXT},
+    {MULTIFILE_CRC_MISMATCH, IDS_XERR_CRC, IDS_XERR_CRC_TEXT},
+    {MULTIFILE_UNKNOWN_METHOD, IDS_XERR_METHOD, IDS_XERR_METHOD_TEXT},
 };
 
 CMultiFileException::CMultiFileException(int nCode) : CXException(nCode) {}
@@ -323,13 +325,12 @@ void CMultiFileException::LookupMessage() {
 
 IMPLEMENT_DYNAMIC(CZLibException, CXException)
 
-// 27658 "(unknown error)", 27660 "(stream error)", 27661 "(data error)",
-// 27662 "(buffer error)", all with the explanation 27659.
+// One title per code, all with the same explanation.
 const XERRORENTRY CZLibException::s_table[] = {
-    {ZLIBERR_UNKNOWN, 27658, 27659},
-    {ZLIBERR_STREAM, 27660, 27659},
-    {ZLIBERR_DATA, 27661, 27659},
-    {ZLIBERR_BUFFER, 27662, 27659},
+    {ZLIBERR_UNKNOWN, IDS_XERR_ZLIB, IDS_XERR_ZLIB_TEXT},
+    {ZLIBERR_STREAM, IDS_XERR_ZSTREAM, IDS_XERR_ZLIB_TEXT},
+    {ZLIBERR_DATA, IDS_XERR_ZDATA, IDS_XERR_ZLIB_TEXT},
+    {ZLIBERR_BUFFER, IDS_XERR_ZBUFFER, IDS_XERR_ZLIB_TEXT},
 };
 
 CZLibException::CZLibException(int nCode) : CXException(nCode) {}
@@ -402,19 +403,22 @@ BOOL IsValidFileName(LPCTSTR lpszName) {
     if (lpszName[nLength - 1] == '.' || lpszName[nLength - 1] == ' ')
         return FALSE; // also refuses "." and ".."
 
-    // Device names stay devices whatever extension follows them ("NUL.TXT" is NUL).
-    char szBase[6];
+    // Device names stay devices whatever extension follows them ("NUL.TXT" is NUL), and
+    // Windows drops the blanks at the end of the part before the extension, so "CON .TXT"
+    // is CON too.
     size_t nBase = 0;
-    while (nBase < nLength && lpszName[nBase] != '.' && nBase < 5) {
-        szBase[nBase] = lpszName[nBase];
+    while (nBase < nLength && lpszName[nBase] != '.')
         nBase++;
+    while (nBase > 0 && lpszName[nBase - 1] == ' ')
+        nBase--;
+    if (nBase < 3 || nBase > 4)
+        return TRUE; // shorter or longer than any device name
+    char szBase[5];
+    for (size_t i = 0; i < nBase; i++) {
+        const char ch = lpszName[i];
+        szBase[i] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
     }
-    if (nBase < nLength && lpszName[nBase] != '.')
-        return TRUE; // longer than any device name
     szBase[nBase] = '\0';
-    for (size_t i = 0; i < nBase; i++)
-        if (szBase[i] >= 'a' && szBase[i] <= 'z')
-            szBase[i] = static_cast<char>(szBase[i] - 'a' + 'A');
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
     for (const char* pszDevice : devices)
         if (strcmp(szBase, pszDevice) == 0)

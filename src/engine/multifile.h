@@ -160,5 +160,6 @@ const CString& GetLastArchiveDamage();
 // TRUE when lpszName is one component that Windows accepts as a file name: not empty, at
 // most 255 characters, no control characters, none of < > : " / \ | ? *, not ending in a
 // dot or a space (Windows would drop them), not "." or "..", and not a device name
-// (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without extension).
+// (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without extension, and with blanks
+// before the extension, which Windows drops: "CON .txt" is CON).
 BOOL IsValidFileName(LPCTSTR lpszName);

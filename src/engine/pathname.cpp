@@ -97,11 +97,21 @@ void CPathName::Empty() {
 
 void CPathName::Split(CString* pstrDrive, CString* pstrDirectory, CString* pstrTitle,
                       CString* pstrExtension) const {
+    SplitWhole(pstrDrive, pstrDirectory, pstrTitle, pstrExtension);
+}
+
+BOOL CPathName::SplitWhole(CString* pstrDrive, CString* pstrDirectory, CString* pstrTitle,
+                           CString* pstrExtension) const {
     TCHAR szDrive[_MAX_DRIVE];
     TCHAR szDirectory[_MAX_DIR];
     TCHAR szTitle[_MAX_FNAME];
     TCHAR szExtension[_MAX_EXT];
     _splitpath(m_strPath, szDrive, szDirectory, szTitle, szExtension);
+    // The run-time library cuts each part to its buffer; a path rebuilt from cut parts
+    // would be another path.
+    const BOOL bWhole =
+        lstrlen(szDrive) + lstrlen(szDirectory) + lstrlen(szTitle) + lstrlen(szExtension) ==
+        m_strPath.GetLength();
 
     if (pstrDrive != NULL) {
         *pstrDrive = szDrive;
@@ -117,6 +127,7 @@ void CPathName::Split(CString* pstrDrive, CString* pstrDirectory, CString* pstrT
         *pstrExtension = szExtension;
         RemoveLeadingChar(*pstrExtension, '.');
     }
+    return bWhole;
 }
 
 void CPathName::GetDrive(CString& strDrive) const {
@@ -165,6 +176,7 @@ void CPathName::GetFullPath(CString& strFullPath) const {
 
 void CPathName::MakePath(LPCTSTR lpszDrive, LPCTSTR lpszDirectory, LPCTSTR lpszTitle,
                          LPCTSTR lpszExtension) {
+    // A join longer than 259 characters comes back empty rather than cut.
     TCHAR szPath[_MAX_PATH];
     _makepath(szPath, lpszDrive, lpszDirectory, lpszTitle, lpszExtension);
     m_strPath = szPath;
@@ -172,7 +184,10 @@ void CPathName::MakePath(LPCTSTR lpszDrive, LPCTSTR lpszDirectory, LPCTSTR lpszT
 
 void CPathName::SetDirectory(LPCTSTR lpszDirectory) {
     CString strDrive, strTitle, strExtension;
-    Split(&strDrive, NULL, &strTitle, &strExtension);
+    if (!SplitWhole(&strDrive, NULL, &strTitle, &strExtension)) {
+        m_strPath.Empty();
+        return;
+    }
 
     CString strDirectory(lpszDirectory);
     PrependBackslash(strDirectory);
@@ -182,7 +197,10 @@ void CPathName::SetDirectory(LPCTSTR lpszDirectory) {
 
 void CPathName::SetFolderPath(LPCTSTR lpszFolder) {
     CString strTitle, strExtension;
-    Split(NULL, NULL, &strTitle, &strExtension);
+    if (!SplitWhole(NULL, NULL, &strTitle, &strExtension)) {
+        m_strPath.Empty();
+        return;
+    }
 
     CString strFolder(lpszFolder);
     AppendBackslash(strFolder);
@@ -191,19 +209,28 @@ void CPathName::SetFolderPath(LPCTSTR lpszFolder) {
 
 void CPathName::SetFileTitle(LPCTSTR lpszTitle) {
     CString strDrive, strDirectory, strExtension;
-    Split(&strDrive, &strDirectory, NULL, &strExtension);
+    if (!SplitWhole(&strDrive, &strDirectory, NULL, &strExtension)) {
+        m_strPath.Empty();
+        return;
+    }
     MakePath(strDrive, strDirectory, lpszTitle, strExtension);
 }
 
 void CPathName::SetExtension(LPCTSTR lpszExtension) {
     CString strDrive, strDirectory, strTitle;
-    Split(&strDrive, &strDirectory, &strTitle);
+    if (!SplitWhole(&strDrive, &strDirectory, &strTitle)) {
+        m_strPath.Empty();
+        return;
+    }
     MakePath(strDrive, strDirectory, strTitle, lpszExtension);
 }
 
 void CPathName::SetFileName(LPCTSTR lpszFileName) {
     CString strDrive, strDirectory;
-    Split(&strDrive, &strDirectory);
+    if (!SplitWhole(&strDrive, &strDirectory)) {
+        m_strPath.Empty();
+        return;
+    }
     MakePath(strDrive, strDirectory, lpszFileName, NULL);
 }
 
@@ -215,7 +242,10 @@ void CPathName::AppendFolder(LPCTSTR lpszSubFolder) {
     AppendBackslash(strSubFolder);
 
     CString strDrive, strDirectory, strTitle, strExtension;
-    Split(&strDrive, &strDirectory, &strTitle, &strExtension);
+    if (!SplitWhole(&strDrive, &strDirectory, &strTitle, &strExtension)) {
+        m_strPath.Empty();
+        return;
+    }
     AppendBackslash(strDirectory);
     strDirectory += strSubFolder;
     MakePath(strDrive, strDirectory, strTitle, strExtension);

@@ -7,6 +7,12 @@
 // path follows that rule, and the operations that produce folders always leave the
 // trailing backslash.
 //
+// A path is never cut into another one: an operation that rebuilds the path (MakePath and
+// the Set and Append operations) leaves it empty when the result would be longer than 259
+// characters, or when the path it starts from is too long to be split whole (a part
+// longer than 255 characters). Operations on an empty path fail, as they do for any
+// missing file.
+//
 // The questions about the file system answer BOOL (or 0) and never throw; only
 // CreateFolderOrThrow throws, a CFileException.
 #pragma once
@@ -94,6 +100,9 @@ public:
     BOOL MakeUniqueName(BOOL bMustBeNew, int nTries);
 
 protected:
+    // Split, answering whether every part fitted its buffer whole.
+    BOOL SplitWhole(CString* pstrDrive, CString* pstrDirectory = NULL, CString* pstrTitle = NULL,
+                    CString* pstrExtension = NULL) const;
     BOOL DoCreateFolder(BOOL bRecursive, DWORD& dwError) const;
 
     CString m_strPath;

@@ -27,8 +27,10 @@ BOOL CProfileRewriter::Open(LPCTSTR lpszPath) {
 
     CFileException* pError = new CFileException;
     m_pOut = new CStdioFile;
-    if (!m_pOut->Open(m_pathCopy.GetPath(), CFile::modeCreate | CFile::modeWrite | CFile::typeText,
-                      pError)) {
+    // Both files are binary: a text-mode copy would end at a Ctrl-Z byte and turn LF line
+    // ends into CR LF, and the lines not touched are to be copied byte for byte.
+    if (!m_pOut->Open(m_pathCopy.GetPath(),
+                      CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, pError)) {
         delete m_pOut;
         m_pOut = NULL;
         throw pError;
@@ -37,7 +39,7 @@ BOOL CProfileRewriter::Open(LPCTSTR lpszPath) {
 
     CFileException errorIn;
     m_pIn = new CStdioFile;
-    if (!m_pIn->Open(lpszPath, CFile::modeRead | CFile::typeText, &errorIn)) {
+    if (!m_pIn->Open(lpszPath, CFile::modeRead | CFile::typeBinary, &errorIn)) {
         delete m_pIn;
         m_pIn = NULL;
         // A file that is there but cannot be read must not be replaced by a copy that
@@ -90,15 +92,26 @@ void CProfileRewriter::Run() {
 BOOL CProfileRewriter::ReadLine() {
     if (m_pIn == NULL)
         return FALSE;
+    // Byte by byte up to and including the LF, so that every byte (a NUL, a Ctrl-Z, the CR
+    // of a CR LF or its absence) is kept as it is.
     TCHAR szLine[nLineBufferSize];
-    if (m_pIn->ReadString(szLine, nLineBufferSize) == NULL)
+    UINT nLength = 0;
+    while (nLength + 1 < nLineBufferSize) {
+        TCHAR ch = 0;
+        if (m_pIn->Read(&ch, 1) != 1)
+            break;
+        szLine[nLength++] = ch;
+        if (ch == '\n')
+            break;
+    }
+    if (nLength == 0)
         return FALSE;
-    m_strLine = szLine;
+    m_strLine = CString(szLine, static_cast<int>(nLength));
     return TRUE;
 }
 
 void CProfileRewriter::WriteLine() {
-    m_pOut->WriteString(m_strLine);
+    m_pOut->Write(static_cast<LPCTSTR>(m_strLine), static_cast<UINT>(m_strLine.GetLength()));
     if (!m_strLine.IsEmpty())
         m_bLineEnded = m_strLine[m_strLine.GetLength() - 1] == '\n';
 }
@@ -106,7 +119,7 @@ void CProfileRewriter::WriteLine() {
 void CProfileRewriter::WriteText(LPCTSTR lpszText) {
     // A last line without a line end would run into the text.
     if (!m_bLineEnded)
-        m_pOut->WriteString("\n");
+        m_pOut->WriteString("\r\n");
     m_pOut->WriteString(lpszText);
     const CString strText(lpszText);
     m_bLineEnded = strText.IsEmpty() || strText[strText.GetLength() - 1] == '\n';
@@ -141,7 +154,7 @@ BOOL CRenameSectionWriter::AddEntry(LPCTSTR lpszSection, LPCTSTR lpszKey, LPCTST
     if (m_strSection.FindOneOf("\r\n") >= 0 || m_strKey.FindOneOf("\r\n=") >= 0 ||
         m_strValue.FindOneOf("\r\n") >= 0)
         return FALSE;
-    m_strEntry.Format("%s=%s\n", (LPCTSTR)m_strKey, (LPCTSTR)m_strValue);
+    m_strEntry.Format("%s=%s\r\n", (LPCTSTR)m_strKey, (LPCTSTR)m_strValue);
     const CString strPath = m_pathFile.GetPath();
     Open(strPath);
     Run();
@@ -182,7 +195,7 @@ void CRenameSectionWriter::EndFile() {
         return;
     if (m_strSection.CompareNoCase(m_strCurrentSection) != 0) {
         CString strHeader;
-        strHeader.Format("[%s]\n", (LPCTSTR)m_strSection);
+        strHeader.Format("[%s]\r\n", (LPCTSTR)m_strSection);
         WriteText(strHeader);
     }
     WriteText(m_strEntry);

@@ -4,7 +4,10 @@
 // A rewriter reads the old file line by line and writes a new copy beside it (same
 // folder, a random eight-hex-digit title, the same extension). Only when something was
 // written that is not a copied line does the copy take the old file's place; otherwise
-// the copy is deleted and the old file keeps its contents and its date.
+// the copy is deleted and the old file keeps its contents and its date. Both files are
+// read and written as bytes: a line that is not touched is copied byte for byte, with
+// its own line end (CR LF or LF alone) and any Ctrl-Z or other control byte in it; the
+// text a rewriter adds ends its lines with CR LF.
 #pragma once
 
 #include "afx/afx.h"
@@ -22,8 +25,8 @@ public:
     // Reads every line through ProcessLine, then puts the copy in place when something
     // was added (see the source for the order of the final steps).
     virtual void Run();
-    // The next line of the old file, at most 511 characters with its line end, into
-    // m_strLine; FALSE at the end or when the old file is not open.
+    // The next line of the old file, at most 511 bytes with its line end, into m_strLine
+    // (which may hold NUL bytes); FALSE at the end or when the old file is not open.
     virtual BOOL ReadLine();
     virtual void WriteLine();
     // Writes text that is not a copied line, and so marks the copy as modified.

@@ -1,13 +1,15 @@
 #include "errors/xexception.h"
 
+#include "resources/resource.h"
+
 IMPLEMENT_DYNAMIC(CXException, CException)
 
 CString CXException::s_strErrorTitle;
 CString CXException::s_strErrorText;
 
-// 24576 "An unkown error occured." / 24577, for every code.
+// The same texts for every code.
 const XERRORENTRY CXException::s_table[] = {
-    {-1, 24576, 24577},
+    {-1, IDS_XERR_UNKNOWN, IDS_XERR_UNKNOWN_TEXT},
 };
 
 CXException::CXException() : m_nCode(0) {}
@@ -42,9 +44,9 @@ void CXException::LookupInTable(const XERRORENTRY* pTable, int nRows) {
 
 IMPLEMENT_DYNAMIC(CInstallProfileException, CXException)
 
-// 10 "Incomplete or missing profile." / 13, for every code.
+// The same texts for every code.
 const XERRORENTRY CInstallProfileException::s_table[] = {
-    {-1, 10, 13},
+    {-1, IDS_PROFILE_TITLE, IDS_PROFILE_TEXT},
 };
 
 CInstallProfileException::CInstallProfileException(int nCode) : CXException(nCode) {}
@@ -58,9 +60,8 @@ void CInstallProfileException::LookupMessage() {
 
 IMPLEMENT_DYNAMIC(CXMemoryException, CXException)
 
-// 24578 "Not enough memory available." / 24579.
 const XERRORENTRY CXMemoryException::s_table[] = {
-    {-1, 24578, 24579},
+    {-1, IDS_XERR_MEMORY, IDS_XERR_MEMORY_TEXT},
 };
 
 CXMemoryException::CXMemoryException() : CXException(0) {}
@@ -73,23 +74,23 @@ void CXMemoryException::LookupMessage() {
 IMPLEMENT_DYNAMIC(CXFileException, CXException)
 
 // One row per cause from fileNotFound to endOfFile; the causes without a description of
-// their own (invalid file, current directory, bad seek, end of file) share 24581, and
-// none, generic and anything else get 24580 "File Error." / 24581.
+// their own (invalid file, current directory, bad seek, end of file) share the general
+// one, and none, generic and anything else get the general title and description.
 const XERRORENTRY CXFileException::s_table[] = {
-    {CFileException::fileNotFound, 24590, 24591},
-    {CFileException::badPath, 24592, 24593},
-    {CFileException::tooManyOpenFiles, 24594, 24595},
-    {CFileException::accessDenied, 24596, 24597},
-    {CFileException::invalidFile, 24598, 24581},
-    {CFileException::removeCurrentDir, 24599, 24581},
-    {CFileException::directoryFull, 24600, 24601},
-    {CFileException::badSeek, 24602, 24581},
-    {CFileException::hardIO, 24603, 24604},
-    {CFileException::sharingViolation, 24605, 24606},
-    {CFileException::lockViolation, 24607, 24608},
-    {CFileException::diskFull, 24609, 24610},
-    {CFileException::endOfFile, 24611, 24581},
-    {-1, 24580, 24581},
+    {CFileException::fileNotFound, IDS_XERR_FILENOTFOUND, IDS_XERR_FILENOTFOUND_TEXT},
+    {CFileException::badPath, IDS_XERR_BADPATH, IDS_XERR_BADPATH_TEXT},
+    {CFileException::tooManyOpenFiles, IDS_XERR_TOOMANYOPEN, IDS_XERR_TOOMANYOPEN_TEXT},
+    {CFileException::accessDenied, IDS_XERR_ACCESSDENIED, IDS_XERR_ACCESSDENIED_TEXT},
+    {CFileException::invalidFile, IDS_XERR_INVALIDFILE, IDS_XERR_FILE_TEXT},
+    {CFileException::removeCurrentDir, IDS_XERR_REMOVECURRENTDIR, IDS_XERR_FILE_TEXT},
+    {CFileException::directoryFull, IDS_XERR_DIRECTORYFULL, IDS_XERR_DIRECTORYFULL_TEXT},
+    {CFileException::badSeek, IDS_XERR_BADSEEK, IDS_XERR_FILE_TEXT},
+    {CFileException::hardIO, IDS_XERR_HARDIO, IDS_XERR_HARDIO_TEXT},
+    {CFileException::sharingViolation, IDS_XERR_SHARING, IDS_XERR_SHARING_TEXT},
+    {CFileException::lockViolation, IDS_XERR_LOCKING, IDS_XERR_LOCKING_TEXT},
+    {CFileException::diskFull, IDS_XERR_DISKFULL, IDS_XERR_DISKFULL_TEXT},
+    {CFileException::endOfFile, IDS_XERR_ENDOFFILE, IDS_XERR_FILE_TEXT},
+    {-1, IDS_XERR_FILE, IDS_XERR_FILE_TEXT},
 };
 
 CXFileException::CXFileException(const CFileException* pException)
@@ -102,9 +103,9 @@ void CXFileException::LookupMessage() {
 
 IMPLEMENT_DYNAMIC(CXArchiveException, CXException)
 
-// 24582 "Archive Error" / 24583, whatever the cause.
+// The same texts whatever the cause.
 const XERRORENTRY CXArchiveException::s_table[] = {
-    {-1, 24582, 24583},
+    {-1, IDS_XERR_ARCHIVE, IDS_XERR_ARCHIVE_TEXT},
 };
 
 CXArchiveException::CXArchiveException(const CArchiveException* pException)
@@ -117,9 +118,8 @@ void CXArchiveException::LookupMessage() {
 
 IMPLEMENT_DYNAMIC(CXResourceException, CXException)
 
-// 24584 "Resource Error." / 24585.
 const XERRORENTRY CXResourceException::s_table[] = {
-    {-1, 24584, 24585},
+    {-1, IDS_XERR_RESOURCE, IDS_XERR_RESOURCE_TEXT},
 };
 
 CXResourceException::CXResourceException() : CXException(0) {}
@@ -131,9 +131,8 @@ void CXResourceException::LookupMessage() {
 
 IMPLEMENT_DYNAMIC(CXUserException, CXException)
 
-// 24586 "Operation cancelled." / 24587.
 const XERRORENTRY CXUserException::s_table[] = {
-    {-1, 24586, 24587},
+    {-1, IDS_XERR_USER, IDS_XERR_USER_TEXT},
 };
 
 CXUserException::CXUserException() : CXException(0) {}
@@ -145,9 +144,8 @@ void CXUserException::LookupMessage() {
 
 IMPLEMENT_DYNAMIC(CXNotSupportedException, CXException)
 
-// 24588 "This operation is not supported." / 24589.
 const XERRORENTRY CXNotSupportedException::s_table[] = {
-    {-1, 24588, 24589},
+    {-1, IDS_XERR_NOTSUPPORTED, IDS_XERR_NOTSUPPORTED_TEXT},
 };
 
 CXNotSupportedException::CXNotSupportedException() : CXException(0) {}

@@ -2,7 +2,9 @@
 // items in the formats of the setup information file, so that the readers read them back
 // unchanged in a removal run. Each write adds a key or replaces its value; the record is
 // never emptied. A write the system refuses is passed over: the removal then has less to
-// go by, which is all it can be told.
+// go by, which is all it can be told. The values are formatted without the 512-byte limit
+// of FormatText, and read back whole: a program item's command path, which the copy
+// engine fills in, must come back as it was written.
 #include "setupinfo/profile.h"
 #include "setupinfo/setupinfo.h"
 #include "win32/win32.h"
@@ -18,9 +20,9 @@ void CDestinationMap::WriteDestinations(const CPathName& file) const {
             continue;
         CString strKey, strValue;
         FormatText(strKey, "%d", static_cast<int>(pDestination->m_nId));
-        FormatText(strValue, "%s|%d|%s", (LPCTSTR)pDestination->m_strName,
-                   static_cast<int>(pDestination->m_nNumber),
-                   (LPCTSTR)pDestination->m_path.GetPath());
+        strValue.Format("%s|%d|%s", (LPCTSTR)pDestination->m_strName,
+                        static_cast<int>(pDestination->m_nNumber),
+                        (LPCTSTR)pDestination->m_path.GetPath());
         WritePrivateProfileStringA("destinations", strKey, strValue, file.GetPath());
     }
 }
@@ -33,9 +35,9 @@ void CGroupMap::WriteGroups(const CPathName& file) const {
         GetNextAssoc(pos, strKey, pObject);
         const CGroup* pGroup = static_cast<const CGroup*>(pObject);
         CString strValue;
-        FormatText(strValue, "%s|%s|%d|%d|%d", (LPCTSTR)pGroup->m_strName,
-                   (LPCTSTR)pGroup->m_strDescription, pGroup->m_bMinimum ? 1 : 0,
-                   pGroup->m_bTypical ? 1 : 0, pGroup->m_bCustom ? 1 : 0);
+        strValue.Format("%s|%s|%d|%d|%d", (LPCTSTR)pGroup->m_strName,
+                        (LPCTSTR)pGroup->m_strDescription, pGroup->m_bMinimum ? 1 : 0,
+                        pGroup->m_bTypical ? 1 : 0, pGroup->m_bCustom ? 1 : 0);
         WritePrivateProfileStringA("groups", strKey, strValue, file.GetPath());
     }
 }
@@ -52,9 +54,10 @@ void CProgramItemMap::WriteProgramItems(const CPathName& file) const {
         if (pItem->m_path.GetPath().IsEmpty())
             continue;
         CString strValue;
-        FormatText(strValue, "%d|%d|%d|%s|%s|%s|%s", pItem->m_nIconIndex, pItem->m_nNumber,
-                   pItem->m_bMinimized, (LPCTSTR)pItem->m_strName, (LPCTSTR)pItem->m_strArguments,
-                   (LPCTSTR)pItem->m_strWorkDir, (LPCTSTR)pItem->m_path.GetPath());
+        strValue.Format("%d|%d|%d|%s|%s|%s|%s", pItem->m_nIconIndex, pItem->m_nNumber,
+                        pItem->m_bMinimized, (LPCTSTR)pItem->m_strName,
+                        (LPCTSTR)pItem->m_strArguments, (LPCTSTR)pItem->m_strWorkDir,
+                        (LPCTSTR)pItem->m_path.GetPath());
         WritePrivateProfileStringA("targets", strKey, strValue, file.GetPath());
     }
 }

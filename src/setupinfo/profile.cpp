@@ -66,15 +66,32 @@ BOOL CProfileEntry::Read() {
     CString strFile;
     if (!GetProfileFile(strFile))
         return FALSE;
-    // 255 of the 256 bytes are offered, so at most 254 characters of a value arrive.
-    char szValue[256];
-    szValue[0] = '\0';
-    const DWORD nLength =
-        GetPrivateProfileStringA(m_strSection, m_strKey, m_strValue, szValue, 255, strFile);
-    szValue[255] = '\0';
-    m_strValue = szValue;
-    m_strLoaded = szValue;
-    return nLength > 0;
+    // A value that does not fit comes back cut, with the length size - 1; any such result
+    // is asked again with twice the room, so a value is read back whole, whatever its
+    // length (the record's writers do not cut theirs either).
+    DWORD nSize = 256;
+    for (;;) {
+        char* pValue = NULL;
+        try {
+            pValue = new char[nSize];
+        } catch (const std::bad_alloc&) {
+            AfxThrowMemoryException();
+        }
+        pValue[0] = '\0';
+        const DWORD nLength =
+            GetPrivateProfileStringA(m_strSection, m_strKey, m_strValue, pValue, nSize, strFile);
+        if (nLength < nSize - 1) {
+            pValue[nLength] = '\0';
+            m_strValue = pValue;
+            m_strLoaded = m_strValue;
+            delete[] pValue;
+            return nLength > 0;
+        }
+        delete[] pValue;
+        if (nSize > 0x7FFFFFFF)
+            AfxThrowMemoryException();
+        nSize *= 2;
+    }
 }
 
 BOOL CProfileEntry::Write() {

@@ -67,8 +67,8 @@ public:
 
     // The value differs from the one last read (exact comparison).
     BOOL IsModified() override;
-    // Reads at most 254 characters, with the current value as the default; TRUE when the
-    // value read (or the default) is not empty.
+    // Reads the whole value, whatever its length, with the current value as the default;
+    // TRUE when the value read (or the default) is not empty.
     BOOL Read() override;
     // Writes the value; m_strLoaded stays as it was.
     BOOL Write() override;

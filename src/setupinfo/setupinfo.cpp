@@ -132,11 +132,29 @@ CGroup* CGroupMap::Find(LPCTSTR lpszKey) const {
     return static_cast<CGroup*>(pObject);
 }
 
+// The sections of the setup information file and of the installation record that are
+// not group sections. A group's items live in the section named by its key, so a group
+// keyed like one of these would share it: its items would be read as destinations or
+// program items, and in the record the event log's time stamps would be read as its
+// installed files.
+static const LPCTSTR g_apszOwnSections[] = {"destinations", "groups", "targets", "diskettes",
+                                            "Events"};
+
+static BOOL IsOwnSection(LPCTSTR lpszKey) {
+    for (LPCTSTR lpszSection : g_apszOwnSections)
+        if (lstrcmpiA(lpszKey, lpszSection) == 0)
+            return TRUE;
+    return FALSE;
+}
+
 void CGroupMap::ReadGroups(const CPathName& file) {
     CProfileSection section("groups");
     section.m_filePath = file;
     CProfileEntry entry;
     for (BOOL bMore = section.First(entry); bMore; bMore = section.Next(entry)) {
+        // Profile section names ignore letter case, so "EVENTS" collides as well.
+        if (IsOwnSection(entry.m_strKey))
+            throw new CInstallProfileException(0);
         entry.Read();
         // A key read twice gets the later fields. The record is refilled rather than
         // replaced, so that install items already pointing at it stay valid.

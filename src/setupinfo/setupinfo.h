@@ -109,6 +109,9 @@ public:
     CGroup* Find(LPCTSTR lpszKey) const;
     void DeleteAll();
 
+    // Throws CInstallProfileException (code 0) for a group whose key names one of the
+    // file's own sections ("destinations", "groups", "targets", "diskettes" or the event
+    // log's "Events", in any letter case): its section would be shared.
     void ReadGroups(const CPathName& file);
     void WriteGroups(const CPathName& file) const;
 };

@@ -38,6 +38,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -62,24 +66,77 @@ struct Failure : std::runtime_error {
 
 // ---- The scratch machine ----------------------------------------------------------------
 
+// What a signal handler needs to remove the scratch machine: its folder and the link to
+// the host's root inside it, as plain C strings, filled before the folder exists.
+char g_scratchDir[4096];
+char g_scratchLink[4096];
+
+// On Ctrl-C or SIGTERM the scratch machine (which may hold hundreds of MB) goes with the
+// program. The link to the host's root goes first, so that nothing below it can ever be
+// reached; then rm removes the folder without following any other link. Only
+// async-signal-safe calls are made. The signal then ends the program as it would have.
+extern "C" void RemoveScratchOnSignal(int signal) {
+    if (g_scratchDir[0] != '\0') {
+        ::unlink(g_scratchLink);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/rm", "rm", "-rf", "--", g_scratchDir, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        struct stat st;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || ::lstat(g_scratchDir, &st) == 0) {
+            const char head[] = "mfarc: the scratch folder ";
+            const char tail[] = " could not be removed; remove it by hand\n";
+            [[maybe_unused]] ssize_t n = ::write(2, head, sizeof head - 1);
+            n = ::write(2, g_scratchDir, std::strlen(g_scratchDir));
+            n = ::write(2, tail, sizeof tail - 1);
+        }
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// The host file system holds names of at most 255 bytes; a longer host path cannot be a
+// scratch folder's.
+bool CopyCString(char (&out)[4096], const std::string& text) {
+    if (text.size() >= sizeof out)
+        return false;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return true;
+}
+
 class ScratchMachine {
 public:
     ScratchMachine() {
-        std::string pattern = (fs::temp_directory_path() / "mfarc-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
+        const std::string pattern = (fs::temp_directory_path() / "mfarc-XXXXXX").string();
+        if (!CopyCString(g_scratchDir, pattern) ||
+            !CopyCString(g_scratchLink, pattern + "/drives/h"))
+            throw Failure(fs::temp_directory_path().string() + ": the path is too long");
+        // The handlers are in place before the folder exists: mkdtemp fills in the name
+        // where the handler reads it.
+        std::signal(SIGINT, RemoveScratchOnSignal);
+        std::signal(SIGTERM, RemoveScratchOnSignal);
+        if (!::mkdtemp(g_scratchDir)) {
+            g_scratchDir[0] = '\0';
             throw Failure("cannot make a scratch folder in " + fs::temp_directory_path().string());
-        dir_ = pattern;
+        }
+        dir_ = g_scratchDir;
+        CopyCString(g_scratchLink, (dir_ / "drives" / "h").string());
         sim::CreateOptions options;
         options.force = true;
         sim::CreateMachine(dir_, options);
         sim::IniFile ini;
         ini.Load(dir_ / "machine.ini");
         // Room for whatever the host holds; the host's own file system has the last word.
+        // Members are made at the root of a drive of their own, W:, so that every name a
+        // member can have (255 characters) fits a Windows path there.
         const std::string big = "fixed,4096,1099511627776,1099511627776";
         ini.Set("drives", "C", big);
         ini.Set("drives", "H", big);
+        ini.Set("drives", "W", big);
         ini.Save(dir_ / "machine.ini");
-        fs::create_directories(dir_ / "drives");
+        fs::create_directories(dir_ / "drives" / "w");
         fs::create_directory_symlink("/", dir_ / "drives" / "h");
         sim::Attach(dir_);
         // The exceptions' titles come from the program's own string table.
@@ -91,6 +148,12 @@ public:
         std::error_code ec;
         fs::remove(dir_ / "drives" / "h", ec); // the link alone, before anything else
         fs::remove_all(dir_, ec);
+        if (ec || fs::exists(fs::symlink_status(dir_)))
+            std::cerr << "mfarc: the scratch folder " << dir_.string()
+                      << " could not be removed; remove it by hand\n";
+        g_scratchDir[0] = '\0';
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
     }
     ScratchMachine(const ScratchMachine&) = delete;
     ScratchMachine& operator=(const ScratchMachine&) = delete;
@@ -99,10 +162,89 @@ public:
     fs::path HostOfC(const std::string& name) const {
         return dir_ / "drives" / "c" / "WORK" / name;
     }
+    // The host file behind a name at the root of the scratch drive W:.
+    fs::path HostOfW(const std::string& name) const { return dir_ / "drives" / "w" / name; }
 
 private:
     fs::path dir_;
 };
+
+// Moves a file made on the scratch machine to `to`, never writing through a link that is
+// already there. A rename replaces the entry of that name itself, a symbolic link
+// included, and never follows it. Across file systems the bytes go into a new file of a
+// unique name beside `to` (created, never opened through an existing entry), which is
+// then renamed over it.
+void MoveIntoPlace(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return;
+    if (errno != EXDEV)
+        throw Failure(to.string() + ": " + std::strerror(errno));
+    std::string temp = (to.parent_path() / ".mfarc-XXXXXX").string();
+    const int out = ::mkstemp(temp.data());
+    if (out < 0)
+        throw Failure(to.string() + ": " + std::strerror(errno));
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0;
+    std::vector<char> buffer(1 << 16);
+    while (ok) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w =
+                ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+    }
+    const int error = errno;
+    struct stat st;
+    if (ok && ::fstat(in, &st) == 0) {
+        // The file gets the permissions a new file has and the time of the scratch copy.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(out, 0666 & ~mask);
+        const timespec times[2] = {st.st_mtim, st.st_mtim};
+        ::futimens(out, times);
+    }
+    if (in >= 0)
+        ::close(in);
+    ok = ::close(out) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), to.c_str()) != 0) {
+        const int failure = ok ? errno : error;
+        ::unlink(temp.c_str());
+        throw Failure(to.string() + ": " + std::strerror(failure));
+    }
+    ::unlink(from.c_str());
+}
+
+// Whether a host file can serve as a volume: a regular file (a link to one counts).
+// Anything else, a folder, a FIFO or a device, would hang or mislead the reader. The
+// message names what is wrong; empty when the file serves.
+std::string VolumeProblem(const fs::path& host) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(host, ec);
+    if (!fs::exists(st))
+        return "no such file";
+    if (fs::is_directory(st))
+        return "a folder, not an archive file";
+    if (!fs::is_regular_file(st))
+        return "not a regular file (a FIFO, a socket or a device)";
+    return "";
+}
+
+// The bytes code page 1252 leaves undefined: a name holding one has no Unicode form,
+// so no host file can have it.
+bool HasUndefinedByte(const std::string& ansi) {
+    for (char c : ansi) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            return true;
+    }
+    return false;
+}
 
 // The Windows path of a host path on drive H:.
 std::string WindowsPath(const fs::path& host) {
@@ -161,12 +303,14 @@ std::string Describe(CException* e) {
     return text;
 }
 
-// Finds the next volumes beside the first one.
+// Finds the next volumes beside the first one; each is checked as the first one is.
 class FolderSite : public CInstallSite {
 public:
-    explicit FolderSite(std::string folder) : folder_(std::move(folder)) {}
+    FolderSite(std::string folder, fs::path hostFolder)
+        : folder_(std::move(folder)), hostFolder_(std::move(hostFolder)) {}
     BOOL PromptForFile(LPCTSTR lpszFileName, int) override {
-        if (GetFileAttributesA((folder_ + lpszFileName).c_str()) != INVALID_FILE_ATTRIBUTES)
+        problem_ = VolumeProblem(hostFolder_ / sim::charset::AnsiToUtf8(lpszFileName));
+        if (problem_.empty())
             return TRUE;
         missing_ = lpszFileName;
         return FALSE;
@@ -174,10 +318,13 @@ public:
     CPathName GetSourcePath() override { return CPathName(folder_.c_str()); }
     void OnItemProgress(CInstallItem*) override {}
     const std::string& missing() const { return missing_; }
+    const std::string& problem() const { return problem_; }
 
 private:
     std::string folder_;
+    fs::path hostFolder_;
     std::string missing_;
+    std::string problem_;
 };
 
 std::string FolderOf(const std::string& windowsPath) {
@@ -271,8 +418,24 @@ PackedMember PackOne(const FileSpec& input, int index) {
     member.FillFromSourceFile();
     const std::string name = input.host.filename().string();
     const std::string ansiName = sim::charset::Utf8ToAnsi(name);
+    // Refused here is every name that extraction could not give back: one Windows does
+    // not accept, and one whose bytes have no form outside code page 1252.
+    if (HasUndefinedByte(ansiName) || sim::charset::AnsiToUtf8(ansiName) != name)
+        throw Failure(input.host.string() + ": \"" + name +
+                      "\" has characters Windows code page 1252 cannot hold");
     if (!IsValidFileName(ansiName.c_str()))
         throw Failure(input.host.string() + ": \"" + name + "\" is not a valid Windows file name");
+    // The header keeps the time in 32 unsigned bits of seconds since 1970: a file time
+    // outside 1970-01-01 to 2106-02-07 would wrap into another date.
+    if (!input.time) {
+        struct stat st;
+        if (::stat(input.host.c_str(), &st) != 0)
+            throw Failure(input.host.string() + ": " + std::strerror(errno));
+        if (st.st_mtime < 0 || static_cast<long long>(st.st_mtime) > 0xFFFFFFFFll)
+            throw Failure(input.host.string() +
+                          ": its time cannot be kept in an archive, which holds times from "
+                          "1970-01-01 to 2106-02-07 UTC; give one with --time");
+    }
     MultiFileEntryHeader& h = member.m_header;
     std::memcpy(h.szSourceName, ansiName.data(), ansiName.size());
     std::memcpy(h.szText, input.text.data(), input.text.size());
@@ -315,7 +478,9 @@ struct Piece {
 
 std::vector<std::vector<Piece>> Layout(std::vector<PackedMember>& members, DWORD volumeSize) {
     const std::size_t n = members.size();
-    const DWORD capacity = volumeSize - sizeof(MultiFileVolumeHeader);
+    // A volume smaller than its own header holds nothing (and the room would wrap).
+    const unsigned long long capacity =
+        volumeSize > sizeof(MultiFileVolumeHeader) ? volumeSize - sizeof(MultiFileVolumeHeader) : 0;
     // need[i]: the room header i needs in the volume it starts in. A member with data can
     // carry everything after its header over into the next volume; an empty one cannot,
     // so the next header must fit beside it.
@@ -467,15 +632,8 @@ int CommandPack(const std::vector<std::string>& args) {
     }
     for (std::size_t v = 0; v < volumes; v++) {
         out[v]->Close();
-        const fs::path from = machine.HostOfC("vol" + std::to_string(v));
         const fs::path to = outFolder / names[v];
-        std::error_code ec;
-        fs::rename(from, to, ec);
-        if (ec) {
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-            if (ec)
-                throw Failure(to.string() + ": " + ec.message());
-        }
+        MoveIntoPlace(machine.HostOfC("vol" + std::to_string(v)), to);
         std::cout << names[v] << ": " << fs::file_size(to) << " bytes\n";
     }
     return 0;
@@ -574,8 +732,9 @@ private:
 
 // Reads the archive entry by entry, doing what `walk` asks with each member.
 int WalkArchive(Walk walk, const fs::path& archive, const fs::path& folder = {}) {
-    if (!fs::is_regular_file(archive))
-        throw Failure(archive.string() + ": no such file");
+    const std::string problem = VolumeProblem(archive);
+    if (!problem.empty())
+        throw Failure(archive.string() + ": " + problem);
     if (walk == Walk::Extract) {
         std::error_code ec;
         fs::create_directories(folder, ec);
@@ -584,7 +743,7 @@ int WalkArchive(Walk walk, const fs::path& archive, const fs::path& folder = {})
     }
     ScratchMachine machine;
     const std::string path = WindowsPath(archive);
-    FolderSite site(FolderOf(path));
+    FolderSite site(FolderOf(path), fs::absolute(archive).parent_path());
     CListedItem item(&site, walk == Walk::List);
     int count = 0;
     try {
@@ -608,7 +767,12 @@ int WalkArchive(Walk walk, const fs::path& archive, const fs::path& folder = {})
             case Walk::Verify:
             case Walk::Extract: {
                 const std::string name(member.GetSourceFileName());
-                const std::string temp = "C:\\WORK\\" + name;
+                if (HasUndefinedByte(name))
+                    throw Failure(archive.string() + ": the member name " +
+                                  Quoted(member.GetSourceFileName()) +
+                                  " has bytes code page 1252 leaves undefined; no file can "
+                                  "have that name");
+                const std::string temp = "W:\\" + name;
                 member.SetDestPath(temp.c_str());
                 item.ExtractMember(member);
                 SetFileAttributesA(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -619,17 +783,8 @@ int WalkArchive(Walk walk, const fs::path& archive, const fs::path& folder = {})
                               << (member.m_header.dwChecksum == 0 ? ", no checksum" : "") << ")\n";
                     break;
                 }
-                const fs::path from = machine.HostOfC(sim::charset::AnsiToUtf8(name));
                 const fs::path to = folder / sim::charset::AnsiToUtf8(name);
-                std::error_code ec;
-                fs::rename(from, to, ec);
-                if (ec) {
-                    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-                    if (ec)
-                        throw Failure(to.string() + ": " + ec.message());
-                    fs::last_write_time(to, fs::last_write_time(from));
-                    fs::remove(from);
-                }
+                MoveIntoPlace(machine.HostOfW(sim::charset::AnsiToUtf8(name)), to);
                 if (member.m_header.wAttributes & 0x01)
                     fs::permissions(to,
                                     fs::perms::owner_write | fs::perms::group_write |
@@ -642,7 +797,10 @@ int WalkArchive(Walk walk, const fs::path& archive, const fs::path& folder = {})
         }
     } catch (CUserException* e) {
         e->Delete();
-        throw Failure(archive.string() + ": the next volume " + site.missing() + " is missing");
+        if (site.problem() == "no such file")
+            throw Failure(archive.string() + ": the next volume " + site.missing() + " is missing");
+        throw Failure(archive.string() + ": the next volume " + site.missing() + " is " +
+                      site.problem());
     } catch (CException* e) {
         const std::string what = Describe(e);
         if (walk == Walk::Verify)

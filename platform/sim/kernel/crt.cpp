@@ -2,6 +2,7 @@
 // sequence. _stat lives with the other file calls in files.cpp.
 #include "win32/win32.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,8 +28,8 @@ void CopyPart(char* out, const char* text, std::size_t length, std::size_t size)
     out[length] = '\0';
 }
 
-// Appends to a fixed buffer of `limit` characters plus the terminating zero; what does
-// not fit is dropped.
+// Appends to a fixed buffer of `limit` characters plus the terminating zero. What does
+// not fit is not written, and the join is then over: Finish leaves an empty text.
 class Joiner {
 public:
     Joiner(char* out, std::size_t limit) : out_(out), limit_(limit) {}
@@ -36,17 +37,24 @@ public:
     void Put(char c) {
         if (length_ < limit_)
             out_[length_++] = c;
+        else
+            overflow_ = true;
     }
     void Put(const char* s) {
-        while (*s != '\0' && length_ < limit_)
-            out_[length_++] = *s++;
+        for (; *s != '\0'; ++s)
+            Put(*s);
     }
-    void Finish() { out_[length_] = '\0'; }
+    // Whether the whole text fitted.
+    bool Finish() {
+        out_[overflow_ ? 0 : length_] = '\0';
+        return !overflow_;
+    }
 
 private:
     char* out_;
     std::size_t limit_;
     std::size_t length_ = 0;
+    bool overflow_ = false;
 };
 
 // Whether the last character of `s` (not a trail byte of a double-byte character) is a
@@ -126,7 +134,8 @@ void _makepath(char* path, const char* drive, const char* dir, const char* fname
             out.Put('.');
         out.Put(ext);
     }
-    out.Finish();
+    if (!out.Finish())
+        errno = ERANGE;
 }
 
 // These replace the host C library's rand and srand for the whole process, so that the

@@ -578,6 +578,196 @@ TEST_F(AspiComponentTest, InstallTwiceThenRemoveRestoresTheStandardLayer) {
     EXPECT_TRUE(MessageBoxes().empty());
 }
 
+// ---- Nothing the user had is lost ----------------------------------------------------------
+
+class AspiLayerKeptTest : public AspiComponentTest {
+protected:
+    // The distribution on A:, as the install steps look for it.
+    std::string LayDistribution() {
+        WriteDriver("A:\\VeAspi32.sys", Version{4, 71, 0, 2});
+        WriteImage("A:\\_instpgm.exe", sim::pe::ImageKind::Gui, Version{1, 0, 0, 0});
+        WriteImage("A:\\_vwdinst.exe", sim::pe::ImageKind::Gui, Version{1, 0, 0, 0});
+        return WriteDll("A:\\VAspi32.dll", Version{4, 71, 0, 2});
+    }
+    static void Install() {
+        InstallAspiDriver();
+        InstallUninstallPrograms();
+        RenameOnFixedDrives(ASPI_DLL_NAME, ASPI_SAVED_DLL_NAME);
+        InstallAspiDll();
+    }
+    static void Remove() {
+        RemoveAspiDriver();
+        RenameOnFixedDrives(ASPI_SAVED_DLL_NAME, ASPI_DLL_NAME);
+    }
+    // Moves the machine's Windows folder from C:\WINNT to C:\<name>.
+    void RenameWindowsFolder(const std::string& name) {
+        sim::Detach();
+        std::filesystem::rename(machine_.dir() / "drives" / "c" / "WINNT",
+                                machine_.dir() / "drives" / "c" / name);
+        sim::Attach(machine_.dir());
+        sim::testing::EditMachineIni(machine_, [&](sim::IniFile& ini) {
+            ini.Set("system", "WindowsDirectory", "C:\\" + name);
+            ini.Set("system", "SystemDirectory", "C:\\" + name + "\\system32");
+        });
+    }
+};
+
+// Whatever the Windows folder is called, the system directory's standard DLL is saved
+// before it is replaced, and the removal brings it back with its service.
+TEST_F(AspiLayerKeptTest, TheStandardLayerComesBackWhateverTheWindowsFolderIsCalled) {
+    for (const char* windows : {"WINNT", "WINDOWS", "Windows"}) {
+        UseMachineWithAspi();
+        if (std::string(windows) != "WINNT")
+            RenameWindowsFolder(windows);
+        const std::string system = std::string("C:\\") + windows + "\\system32";
+        const std::string standard = ReadAll(system + "\\wnaspi32.dll");
+        const std::string appDll = ReadAll("C:\\APPS\\SCANNER\\wnaspi32.dll");
+        const std::string ours = LayDistribution();
+
+        Install();
+        EXPECT_EQ(ReadAll(system + "\\WnAspi32.dll"), ours) << windows;
+        EXPECT_EQ(ReadAll(system + "\\OrgWnAspi32.dll"), standard) << windows;
+        EXPECT_FALSE(Registered("Aspi32")) << windows;
+
+        Remove();
+        EXPECT_EQ(ReadAll(system + "\\WnAspi32.dll"), standard) << windows;
+        EXPECT_EQ(ReadAll("C:\\APPS\\SCANNER\\WnAspi32.dll"), appDll) << windows;
+        EXPECT_FALSE(Exists(system + "\\OrgWnAspi32.dll")) << windows;
+        EXPECT_TRUE(Running("Aspi32")) << windows;
+        EXPECT_FALSE(Registered("VelAspi32")) << windows;
+        EXPECT_TRUE(MessageBoxes().empty()) << windows;
+    }
+}
+
+// On a machine without a standard layer, a second installation meets the first one's DLL:
+// it is no original, so the removal takes the layer away instead of putting it back.
+TEST_F(AspiLayerKeptTest, TwoInstallationsThenARemovalLeaveNoDllBehind) {
+    const std::string ours = LayDistribution();
+    const std::string appDll = WriteDll("C:\\APPS\\TOOL\\WnAspi32.dll", Version{4, 60, 0, 1021});
+    // The temporary folder, where the distribution's DLL is looked at, keeps what it had.
+    sim::testing::WriteHostFile(machine_.HostPath("C:\\TEMP\\VAspi32.dll"), "the user's");
+    for (int run = 1; run <= 2; ++run) {
+        Install();
+        EXPECT_EQ(ReadAll("C:\\WINNT\\system32\\WnAspi32.dll"), ours) << "run " << run;
+        EXPECT_FALSE(Exists("C:\\WINNT\\system32\\OrgWnAspi32.dll")) << "run " << run;
+        EXPECT_EQ(ReadAll("C:\\APPS\\TOOL\\OrgWnAspi32.dll"), appDll) << "run " << run;
+    }
+
+    Remove();
+    EXPECT_FALSE(Exists("C:\\WINNT\\system32\\WnAspi32.dll"));
+    EXPECT_FALSE(Exists("C:\\WINNT\\system32\\OrgWnAspi32.dll"));
+    EXPECT_EQ(ReadAll("C:\\APPS\\TOOL\\WnAspi32.dll"), appDll);
+    EXPECT_FALSE(Registered("Aspi32"));
+    std::set<std::string> temp;
+    for (const auto& entry : std::filesystem::directory_iterator(machine_.HostPath("C:\\TEMP")))
+        if (entry.path().filename() != ".nt:meta")
+            temp.insert(entry.path().filename().string());
+    EXPECT_EQ(temp, std::set<std::string>{"VAspi32.dll"});
+    EXPECT_EQ(ReadAll("C:\\TEMP\\VAspi32.dll"), "the user's");
+    EXPECT_TRUE(MessageBoxes().empty());
+}
+
+// Only the very DLL of the distribution counts as ours: a DLL with the same version
+// numbers but another version resource (another maker's strings) is an original.
+TEST_F(AspiLayerKeptTest, ADllWithOnlyTheSameVersionNumbersIsSaved) {
+    LayDistribution();
+    sim::pe::ImageOptions options;
+    options.kind = sim::pe::ImageKind::Dll;
+    sim::pe::StandardStrings strings;
+    strings.fileName = "WNASPI32.DLL";
+    strings.extra.emplace_back("CompanyName", "Another Maker");
+    options.version = sim::pe::MakeVersionInfo(Version{4, 71, 0, 2}, Version{4, 71, 0, 2}, strings);
+    const std::vector<BYTE> bytes = sim::pe::BuildImage(options);
+    const std::string other(bytes.begin(), bytes.end());
+    sim::testing::WriteHostFile(machine_.HostPath("C:\\APPS\\X\\WnAspi32.dll"), other);
+
+    RenameOnFixedDrives(ASPI_DLL_NAME, ASPI_SAVED_DLL_NAME);
+
+    EXPECT_EQ(ReadAll("C:\\APPS\\X\\OrgWnAspi32.dll"), other);
+    EXPECT_FALSE(Exists("C:\\APPS\\X\\WnAspi32.dll"));
+}
+
+// A DLL is never replaced while no saved copy of it exists: when the copy cannot be made
+// the DLL stays where it was, and the steps say what they could not save.
+TEST_F(AspiLayerKeptTest, ADllWhoseCopyCannotBeSavedIsNeverReplaced) {
+    struct Case {
+        int row;
+        const char* obstacle;
+        bool appSaved; // the application folder's DLL could be saved
+        std::vector<std::string> messages;
+    };
+    const std::string sys = "C:\\WINNT\\system32\\";
+    const Case cases[] = {
+        {1,
+         "full drive",
+         false,
+         {"Error Code: 112, Could not copy the file c:\\APPS\\SCANNER\\WnAspi32.dll to "
+          "OrgWnAspi32.dll !",
+          "Error Code: 112, Could not copy the file c:\\WINNT\\system32\\WnAspi32.dll to "
+          "OrgWnAspi32.dll !",
+          "Error Code: 112, Could not save the file " + sys +
+              "wnAspi32.dll as OrgWnAspi32.dll, so it is not replaced !"}},
+        {2,
+         "a folder named like the saved copy",
+         true,
+         {"Error Code: 5, Could not save the file " + sys +
+          "wnAspi32.dll as OrgWnAspi32.dll, so it is not replaced !"}},
+    };
+    for (const Case& c : cases) {
+        UseMachineWithAspi();
+        const std::string standard = ReadAll(sys + "wnaspi32.dll");
+        const std::string appDll = ReadAll("C:\\APPS\\SCANNER\\wnaspi32.dll");
+        LayDistribution();
+        if (c.row == 1)
+            sim::testing::EditMachineIni(machine_, [](sim::IniFile& ini) {
+                ini.Set("drives", "C", "fixed,4096,2147483648,0");
+            });
+        else
+            ASSERT_TRUE(CreateDirectoryA((sys + "OrgWnAspi32.dll").c_str(), NULL));
+        std::filesystem::remove(machine_.dir() / "journal.log");
+
+        sim::Robot robot;
+        for (std::size_t i = 0; i < c.messages.size(); ++i)
+            robot.Answer(sim::RobotButton::Ok, "Could not");
+        robot.Install();
+        RenameOnFixedDrives(ASPI_DLL_NAME, ASPI_SAVED_DLL_NAME);
+        InstallAspiDll();
+        EXPECT_TRUE(robot.finished()) << "row " << c.row << ": " << c.obstacle;
+        robot.Uninstall();
+
+        EXPECT_EQ(MessageTexts(), c.messages) << "row " << c.row << ": " << c.obstacle;
+        EXPECT_EQ(ReadAll(sys + "wnaspi32.dll"), standard) << "row " << c.row;
+        EXPECT_EQ(ReadAll(c.appSaved ? "C:\\APPS\\SCANNER\\OrgWnAspi32.dll"
+                                     : "C:\\APPS\\SCANNER\\wnaspi32.dll"),
+                  appDll)
+            << "row " << c.row;
+    }
+}
+
+// The message of a save that failed in the deepest folder the walk enters holds its
+// whole path.
+TEST_F(AspiLayerKeptTest, AFailedSaveInADeepFolderIsToldWhole) {
+    std::string folder = "C:\\deep\\";
+    while (folder.size() < 244)
+        folder += std::string(std::min<std::size_t>(50, 244 - folder.size() - 1), 'd') + "\\";
+    ASSERT_EQ(folder.size(), 244u);
+    WriteDll(folder + "WnAspi32.dll");
+    sim::testing::EditMachineIni(
+        machine_, [](sim::IniFile& ini) { ini.Set("drives", "C", "fixed,4096,2147483648,0"); });
+    std::filesystem::remove(machine_.dir() / "journal.log");
+    sim::Robot robot;
+    robot.Answer(sim::RobotButton::Ok, "Could not copy");
+    robot.Install();
+    RenameOnFixedDrives(ASPI_DLL_NAME, ASPI_SAVED_DLL_NAME);
+    EXPECT_TRUE(robot.finished());
+    robot.Uninstall();
+    std::string path = folder + "WnAspi32.dll";
+    path[0] = 'c';
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Error Code: 112, Could not copy the file " +
+                                                       path + " to OrgWnAspi32.dll !"});
+    EXPECT_TRUE(Exists(folder + "WnAspi32.dll"));
+}
+
 // GetFileVersionMS answers only for files with version information and then leaves the
 // output alone otherwise.
 TEST_F(AspiComponentTest, FileVersionMSReadsTheFixedVersion) {

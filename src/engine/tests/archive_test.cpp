@@ -4,8 +4,10 @@
 #include "engine/coders.h"
 #include "engine/installitem.h"
 #include "engine/multifile.h"
+#include "resources/resource.h"
 
 #include "errors/tests/string_table.h"
+#include "resources/resource.h"
 #include "sim/kernel/tests/test_util.h"
 #include "sim/testing/machine_fixture.h"
 
@@ -491,11 +493,30 @@ TEST_F(ArchiveTest, DamagedArchives) {
          "CMultiFileException 3"},
         {"device name", stored([](Entry& e) { e.name = "DIR\\nul.txt"; }), "CMultiFileException 3"},
         {"device name COM1", stored([](Entry& e) { e.name = "COM1"; }), "CMultiFileException 3"},
+        {"device name with a blank before the extension",
+         stored([](Entry& e) { e.name = "CON .txt"; }), "CMultiFileException 3"},
+        {"device name with blanks and no extension after them",
+         stored([](Entry& e) { e.name = "nul  .dat"; }), "CMultiFileException 3"},
+        {"device name COM1 with a blank", stored([](Entry& e) { e.name = "COM1 .x"; }),
+         "CMultiFileException 3"},
+        {"stored unpacked size too large", stored([](Entry& e) { e.unpackedSize = 20001; }),
+         "CMultiFileException 5"},
+        {"stored unpacked size too small", stored([](Entry& e) { e.unpackedSize = 19999; }),
+         "CMultiFileException 5"},
+        {"stored unpacked size 0", stored([](Entry& e) { e.unpackedSize = 0; }),
+         "CMultiFileException 5"},
         {"260 characters, no zero, no folder", stored([](Entry& e) { e.name.assign(260, 'n'); }),
          "CMultiFileException 3"},
-        {"stored size past the end", stored([](Entry& e) { e.storedSize = 0x7FFFFFFF; }),
+        {"stored size past the end", stored([](Entry& e) {
+             e.storedSize = 0x7FFFFFFF;
+             e.unpackedSize = 0x7FFFFFFF;
+         }),
          kEndOfFile},
-        {"stored size 4 GB", stored([](Entry& e) { e.storedSize = 0xFFFFFFFF; }), kEndOfFile},
+        {"stored size 4 GB", stored([](Entry& e) {
+             e.storedSize = 0xFFFFFFFF;
+             e.unpackedSize = 0xFFFFFFFF;
+         }),
+         kEndOfFile},
         {"zlib stored size past the end", zlib([](Entry& e) { e.storedSize = 0xFFFFFFFF; }),
          "CZLibException 4"},
         {"zlib stored size too small", zlib([](Entry& e) { e.storedSize = 100; }),
@@ -644,37 +665,47 @@ TEST_F(ArchiveTest, DiskFullEndsInDiskFullException) {
 }
 
 TEST_F(ArchiveTest, ExceptionsFindTheirTexts) {
-    std::map<unsigned, std::string> strings = {{24576, "unknown title"}, {24577, "unknown text"}};
-    for (unsigned id = 27648; id <= 27662; id++)
+    std::map<unsigned, std::string> strings = {{IDS_XERR_UNKNOWN, "unknown title"},
+                                               {IDS_XERR_UNKNOWN_TEXT, "unknown text"}};
+    for (unsigned id = IDS_XERR_METHOD; id <= IDS_XERR_ZBUFFER; id++)
         strings[id] = "text " + std::to_string(id);
+    const auto text = [](unsigned id) { return "text " + std::to_string(id); };
     wnsetup::testing::RegisterStringTable(strings);
     struct Case {
         const char* name;
         CXException* exception;
         const char* className;
-        const char* title;
-        const char* text;
+        std::string title;
+        std::string text;
     } cases[] = {
-        {"method", new CMultiFileException(1), "CMultiFileException", "text 27648", "text 27649"},
-        {"not archive", new CMultiFileException(2), "CMultiFileException", "text 27650",
-         "text 27651"},
-        {"entry", new CMultiFileException(3), "CMultiFileException", "text 27652", "text 27653"},
-        {"table", new CMultiFileException(4), "CMultiFileException", "text 27654", "text 27655"},
-        {"crc", new CMultiFileException(5), "CMultiFileException", "text 27656", "text 27657"},
+        {"method", new CMultiFileException(1), "CMultiFileException", text(IDS_XERR_METHOD),
+         text(IDS_XERR_METHOD_TEXT)},
+        {"not archive", new CMultiFileException(2), "CMultiFileException",
+         text(IDS_XERR_NOTARCHIVE), text(IDS_XERR_NOTARCHIVE_TEXT)},
+        {"entry", new CMultiFileException(3), "CMultiFileException", text(IDS_XERR_NOENTRY),
+         text(IDS_XERR_NOENTRY_TEXT)},
+        {"table", new CMultiFileException(4), "CMultiFileException", text(IDS_XERR_BADTABLE),
+         text(IDS_XERR_BADTABLE_TEXT)},
+        {"crc", new CMultiFileException(5), "CMultiFileException", text(IDS_XERR_CRC),
+         text(IDS_XERR_CRC_TEXT)},
         {"multifile 0", new CMultiFileException(0), "CMultiFileException", "unknown title",
          "unknown text"},
         {"multifile 6", new CMultiFileException(6), "CMultiFileException", "unknown title",
          "unknown text"},
-        {"zlib unknown", new CZLibException(1), "CZLibException", "text 27658", "text 27659"},
-        {"zlib stream", new CZLibException(2), "CZLibException", "text 27660", "text 27659"},
-        {"zlib data", new CZLibException(3), "CZLibException", "text 27661", "text 27659"},
-        {"zlib buffer", new CZLibException(4), "CZLibException", "text 27662", "text 27659"},
+        {"zlib unknown", new CZLibException(1), "CZLibException", text(IDS_XERR_ZLIB),
+         text(IDS_XERR_ZLIB_TEXT)},
+        {"zlib stream", new CZLibException(2), "CZLibException", text(IDS_XERR_ZSTREAM),
+         text(IDS_XERR_ZLIB_TEXT)},
+        {"zlib data", new CZLibException(3), "CZLibException", text(IDS_XERR_ZDATA),
+         text(IDS_XERR_ZLIB_TEXT)},
+        {"zlib buffer", new CZLibException(4), "CZLibException", text(IDS_XERR_ZBUFFER),
+         text(IDS_XERR_ZLIB_TEXT)},
         {"zlib 5", new CZLibException(5), "CZLibException", "unknown title", "unknown text"},
     };
     for (const Case& c : cases) {
         c.exception->LoadMessageTexts();
-        EXPECT_STREQ(CXException::s_strErrorTitle, c.title) << c.name;
-        EXPECT_STREQ(CXException::s_strErrorText, c.text) << c.name;
+        EXPECT_EQ(std::string(CXException::s_strErrorTitle), c.title) << c.name;
+        EXPECT_EQ(std::string(CXException::s_strErrorText), c.text) << c.name;
         EXPECT_STREQ(c.exception->GetRuntimeClass()->m_lpszClassName, c.className) << c.name;
         EXPECT_TRUE(c.exception->IsKindOf(RUNTIME_CLASS(CXException))) << c.name;
         c.exception->Delete();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -186,12 +187,55 @@ TEST(PathNameEdit, RemoveLastFolder) {
     }
 }
 
-// A joined path holds at most 259 characters.
-TEST(PathNameEdit, JoinedPathIsCut) {
-    const std::string title(300, 't');
-    CPathName path("C:\\DIR\\F.EXT");
-    path.SetFileTitle(title.c_str());
-    EXPECT_EQ(PathOf(path), ("C:\\DIR\\" + title).substr(0, 259));
+// A path is never cut into another one: a join longer than 259 characters, or an edit of
+// a path too long to split whole, leaves the path empty.
+TEST(PathNameEdit, LongJoinsComeBackEmptyNeverCut) {
+    // Folders of the given length, their final backslash included, below C:.
+    const auto folder = [](std::size_t length) {
+        std::string f = "C:\\";
+        while (f.size() < length) {
+            const std::size_t n = std::min<std::size_t>(60, length - f.size() - 1);
+            f += std::string(n == 0 ? 1 : n, 'd') + "\\";
+        }
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void(CPathName&)> edit;
+        std::string expected; // empty: the edit fails
+    };
+    const std::string f251 = folder(251);
+    const std::string f250 = folder(250);
+    const Case cases[] = {
+        {"1 SetFileName exact fit", f251, [](CPathName& p) { p.SetFileName("DATA.TXT"); },
+         f251 + "DATA.TXT"},
+        {"2 SetFileName one over", f251 + "DATA.TXT",
+         [](CPathName& p) { p.SetFileName("DATA.TXT.BAK"); }, ""},
+        {"3 SetExtension", f251 + "DATA.TXT", [](CPathName& p) { p.SetExtension("BAKUP"); }, ""},
+        {"4 SetFileTitle", f251 + "DATA.TXT", [](CPathName& p) { p.SetFileTitle("DATA2"); }, ""},
+        {"5 SetFileTitle far over", "C:\\DIR\\F.EXT",
+         [](CPathName& p) { p.SetFileTitle(std::string(300, 't').c_str()); }, ""},
+        {"6 AppendFolder", f250 + "DATA.TXT", [](CPathName& p) { p.AppendFolder("SUB"); }, ""},
+        {"7 AppendFolder exact fit", f250 + "F", [](CPathName& p) { p.AppendFolder("SUB"); },
+         f250 + "SUB\\F"},
+        {"8 SetFolderPath", "C:\\X\\DATA.TXTX",
+         [&](CPathName& p) { p.SetFolderPath(f251.c_str()); }, ""},
+        {"9 MakePath", "", [&](CPathName& p) { p.MakePath("C", f251.c_str() + 2, "DATA", "TXTX"); },
+         ""},
+        // A folder of 259 characters has a directory part longer than the run-time
+        // library's 255: it cannot be split whole, so it is not edited into another path.
+        {"10 SetFileName on a 259-character folder", folder(259),
+         [](CPathName& p) { p.SetFileName("A"); }, ""},
+        {"11 SetToRoot on a path too long to split", "C:\\" + std::string(300, 'x'),
+         [](CPathName& p) { p.SetToRoot(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPathName path(c.path.c_str());
+        c.edit(path);
+        EXPECT_EQ(PathOf(path), c.expected);
+    }
 }
 
 // ---- Construction ------------------------------------------------------------------------
@@ -557,6 +601,26 @@ TEST_F(PathNameFiles, Delete) {
             DeleteFileA(file);
         }
     }
+}
+
+// The backup name of a file in a deep folder does not fit: the path comes back empty,
+// so deleting or moving "the backup" never touches the file itself.
+TEST_F(PathNameFiles, ABackupNameThatDoesNotFitNeverNamesTheFile) {
+    std::string folder = "C:\\";
+    while (folder.size() < 251)
+        folder += std::string(std::min<std::size_t>(60, 251 - folder.size() - 1), 'd') + "\\";
+    ASSERT_EQ(folder.size(), 251u);
+    MakeHostFile(folder + "DATA.TXT", "the user's data");
+
+    CPathName backup((folder + "DATA.TXT").c_str());
+    ASSERT_TRUE(backup.Exists());
+    backup.SetFileName("DATA.TXT.BAK");
+
+    EXPECT_EQ(PathOf(backup), "");
+    EXPECT_FALSE(backup.Exists());
+    EXPECT_FALSE(backup.DeleteFile(TRUE));
+    EXPECT_EQ(sim::testing::ReadHostFile(machine_.HostPath(folder + "DATA.TXT")),
+              "the user's data");
 }
 
 TEST_F(PathNameFiles, MoveTo) {

@@ -88,8 +88,16 @@ TEST_F(RenameSectionTest, BeforeAndAfter) {
         {"another value for the same key is added", other, other + e},
         {"a last line without a line end gets one", "[rename]\r\nNUL=C:\\OLD.TXT",
          "[rename]\r\nNUL=C:\\OLD.TXT\r\n" + e},
-        {"lines ending in LF alone come out as CR LF", "[rename]\nNUL=C:\\OLD.TXT\n",
-         "[rename]\r\nNUL=C:\\OLD.TXT\r\n" + e},
+        {"lines ending in LF alone stay so", "[boot]\na=b\n[rename]\nNUL=C:\\OLD.TXT\n",
+         "[boot]\na=b\n[rename]\nNUL=C:\\OLD.TXT\n" + e},
+        {"mixed line ends stay as they are", "[boot]\r\na=b\n[rename]\r\nNUL=C:\\OLD.TXT\n",
+         "[boot]\r\na=b\n[rename]\r\nNUL=C:\\OLD.TXT\n" + e},
+        {"a Ctrl-Z does not end the file", "[boot]\r\n\x1a\r\nk=v\r\n[rename]\r\nx=y\r\n",
+         "[boot]\r\n\x1a\r\nk=v\r\n[rename]\r\nx=y\r\n" + e},
+        {"a Ctrl-Z inside a line and at the end", "[a]\r\nk=v\x1aw\r\n[b]\r\n\x1a",
+         "[a]\r\nk=v\x1aw\r\n[b]\r\n\x1a\r\n[rename]\r\n" + e},
+        {"a NUL byte is kept", std::string("[a]\r\nk=v\0w\r\n", 12),
+         std::string("[a]\r\nk=v\0w\r\n", 12) + "[rename]\r\n" + e},
         {"a line longer than 511 characters is copied whole", longLine,
          longLine + "[rename]\r\n" + e},
     };
@@ -209,7 +217,7 @@ TEST_F(RenameSectionTest, NeverOverwritesAFileWhenEveryCopyNameIsTaken) {
 class CBackupRewriter : public CProfileRewriter {
 public:
     BOOL ProcessLine() override { return TRUE; }
-    void EndFile() override { WriteText("added\n"); }
+    void EndFile() override { WriteText("added\r\n"); }
     void MakeBackupName() override {
         m_pathBackup = m_pathFile;
         m_pathBackup.SetExtension("bak");

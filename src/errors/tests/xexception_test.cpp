@@ -2,6 +2,7 @@
 #include "errors/xexception.h"
 
 #include "errors/tests/string_table.h"
+#include "resources/resource.h"
 #include "sim/testing/machine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ protected:
         wnsetup::testing::RegisterStringTable({{100, "title one"},
                                                {101, "text one"},
                                                {102, "title two"},
-                                               {24576, "An unkown error occured."},
-                                               {24577, "base text"}});
+                                               {IDS_XERR_UNKNOWN, "base title"},
+                                               {IDS_XERR_UNKNOWN_TEXT, "base text"}});
     }
     void TearDown() override { sim::RegisterResources({}); }
 };
@@ -37,7 +38,7 @@ TEST_F(XExceptionTest, BaseHasOneRowForEveryCode) {
     for (int nCode : {0, 1, -1, 12345}) {
         CXException e(nCode);
         e.LoadMessageTexts();
-        EXPECT_STREQ(CXException::s_strErrorTitle, "An unkown error occured.") << nCode;
+        EXPECT_STREQ(CXException::s_strErrorTitle, "base title") << nCode;
         EXPECT_STREQ(CXException::s_strErrorText, "base text") << nCode;
     }
     EXPECT_EQ(CXException().m_nCode, 0);
@@ -54,8 +55,8 @@ TEST_F(XExceptionTest, DerivedRowWinsAndBaseFillsTheRest) {
     } cases[] = {
         {"both texts from the derived row", 1, "title one", "text one"},
         {"row without text id: base text", 2, "title two", "base text"},
-        {"ids without strings: base texts", 3, "An unkown error occured.", "base text"},
-        {"no row: base texts", 7, "An unkown error occured.", "base text"},
+        {"ids without strings: base texts", 3, "base title", "base text"},
+        {"no row: base texts", 7, "base title", "base text"},
     };
     for (const Case& c : cases) {
         CTestException e(c.nCode);
@@ -85,14 +86,14 @@ TEST_F(XExceptionTest, HeapExceptionsDeleteThemselves) {
 }
 
 TEST_F(XExceptionTest, InstallProfileExceptionHasOneRowForEveryCode) {
-    wnsetup::testing::RegisterStringTable({{10, "Incomplete or missing profile."},
-                                           {13, "profile text"},
-                                           {24576, "An unkown error occured."},
-                                           {24577, "base text"}});
+    wnsetup::testing::RegisterStringTable({{IDS_PROFILE_TITLE, "profile title"},
+                                           {IDS_PROFILE_TEXT, "profile text"},
+                                           {IDS_XERR_UNKNOWN, "base title"},
+                                           {IDS_XERR_UNKNOWN_TEXT, "base text"}});
     for (int nCode : {0, 1, -1}) {
         CInstallProfileException e(nCode);
         e.LoadMessageTexts();
-        EXPECT_STREQ(CXException::s_strErrorTitle, "Incomplete or missing profile.") << nCode;
+        EXPECT_STREQ(CXException::s_strErrorTitle, "profile title") << nCode;
         EXPECT_STREQ(CXException::s_strErrorText, "profile text") << nCode;
         EXPECT_EQ(e.m_nCode, nCode);
     }

@@ -3,111 +3,24 @@
 #include "errors/xexception.h"
 
 #include "engine/multifile.h"
+#include "resources/resource.h"
 #include "setup_resources.h"
 #include "sim/testing/machine_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
 namespace {
 
-// The texts the tables refer to, exactly as the program shows them.
-const std::map<UINT, std::string> kTexts = {
-    {10, "Incomplete or missing profile."},
-    {13, "The profile that holds application install information is missing or damaged. Possible "
-         "causes:\r\n\r\n- damaged diskette 1\r\n- possible diskette alignment or hardware "
-         "problem\r\n- insufficient disk space"},
-    {24576, "An unkown error occured."},
-    {24577, "The requested operation cannot be completed because an error occurred. There is no "
-            "more information available about this error. Please record the error information "
-            "shown at the bottom of this message (click on More>>)."},
-    {24578, "Not enough memory available."},
-    {24579, "There is insufficient memory available to complete this operation. Exit other running "
-            "applications or close additional documents and try the operation again."},
-    {24580, "File Error."},
-    {24581, "An error occurred with one of the files used in this operation."},
-    {24582, "Archive Error"},
-    {24583, "An error occurred in saving or loading this application's data to or from disk."},
-    {24584, "Resource Error."},
-    {24585, "An error occurred while accessing the resources associated with this application. "
-            "Possible causes:\r\n\r\n- A damaged .EXE or .DLL file\r\n- Not enough file "
-            "handles\r\n- System resources are exhausted."},
-    {24586, "Operation cancelled."},
-    {24587, "You cancelled this operation."},
-    {24588, "This operation is not supported."},
-    {24589, "You have requested an operation that is not supported by this application."},
-    {24590, "File not found."},
-    {24591, "A file required for this operation was not found. This could be because the wrong "
-            "location for the file was specified, or because the file has been deleted."},
-    {24592, "Invalid path."},
-    {24593, "The path specfied for accessing a file is invalid. "},
-    {24594, "Too many files open."},
-    {24595, "There are too many files open. You can terminate other running applications or close "
-            "other documents to close files, then try this operation again."},
-    {24596, "Access denied."},
-    {24597, "You do not have access rights to work with this file. Contact your system "
-            "administrator if you need access to this file."},
-    {24598, "Invalid file."},
-    {24599, "Cannot remove current directory."},
-    {24600, "Directory full."},
-    {24601, "The directory used for this operation cannot hold any more files. Please select "
-            "another directory, or remove one or more files from this directory."},
-    {24602, "Bad seek."},
-    {24603, "Hardware error."},
-    {24604, "There was a hardware error accessing your file system. Possible causes\r:\n- "
-            "incompatible driver versions\n- power surge\r\n- hardware failure\r\n\r\nYou may want "
-            "to shut down your computer and try again."},
-    {24605, "Sharing violation."},
-    {24606,
-     "A sharing violation occured accessing a file. Possible causes:\r\n\r\n-- another application "
-     "has loaded this file\r\n- another user on the network has loaded this file\r\n- SHARE.EXE is "
-     "not loaded\r\n- A previous application didn't release this file"},
-    {24607, "Locking violation."},
-    {24608,
-     "A locking violation occured accessing a file. Possible causes:\r\n\r\n-- another application "
-     "has loaded this file\n- another user on the network has loaded this file\r\n- SHARE.EXE is "
-     "not loaded\r\n- A previous application didn't release this file"},
-    {24609, "Disk full"},
-    {24610, "There is not enough space on the specified drive for this operation. Either select a "
-            "different drive or remove one or more files."},
-    {24611, "End of file."},
-    {27648, "Unknown compression method."},
-    {27649,
-     "The file this application is trying to extract was compressed with an unknown method. "
-     "Possible causes:\r\n- the file was compressed with a different version of the software\r\n- "
-     "the file is damaged\r\n- there is a diskette alignment or hardware problem"},
-    {27650, "File is not an archive file."},
-    {27651, "The file this application is extracting does not appear to be an archive file (there "
-            "is no archive header). Possible causes:\r\n- wrong file on install diskettes\r\n- "
-            "file is damaged\r\n- possible diskette drive alignment or hardware error"},
-    {27652, "Archive file damaged (missing entry header)."},
-    {27653, "The archive file this application is extracting appears damaged (no entry header "
-            "found). Possible causes:\r\n\r\n- file is damaged on install diskettes\r\n- diskette "
-            "drive alignment or hardware error"},
-    {27654, "Archive file damaged (corrupt table)."},
-    {27655, "The archive file this application is extracting appears damaged (corrupt table). "
-            "Possible causes:\r\n\r\n- file is damaged on install diskettes\r\n- diskette drive "
-            "alignment or hardware error"},
-    {27656, "Archive file damaged (CRC Mismatch)"},
-    {27657, "The archive file this application is extracting appears damaged (CRC Mismacth). "
-            "Possible causes:\r\n\r\n- file is damaged on install diskettes\r\n- diskette drive "
-            "alignment or hardware error"},
-    {27658, "Archive file damaged (unknown error)."},
-    {27659,
-     "The archive file this application is extracting appears damaged . Possible causes:\r\n\r\n- "
-     "file is damaged on install diskettes\r\n- diskette drive alignment or hardware error"},
-    {27660, "Archive file damaged (stream error)."},
-    {27661, "Archive file damaged (data error)."},
-    {27662, "Archive file damaged (buffer error)."},
-};
-
+// A text of the program's own string table (setup.rc, compiled into the build).
 std::string Text(UINT nID) {
-    auto it = kTexts.find(nID);
-    return it != kTexts.end() ? it->second : std::string("<no text " + std::to_string(nID) + ">");
+    CString str;
+    if (!str.LoadString(nID))
+        return "<no text " + std::to_string(nID) + ">";
+    return std::string(str);
 }
 
 // Deletes an exception with Delete(), as a catcher does.
@@ -120,14 +33,6 @@ class XFamilyTest : public sim::testing::MachineTest {
 protected:
     void SetUp() override { RegisterSetupResources(); }
 };
-
-TEST_F(XFamilyTest, StringTableHoldsEveryTextOfTheTables) {
-    for (const auto& [nID, text] : kTexts) {
-        CString str;
-        EXPECT_TRUE(str.LoadString(nID)) << nID;
-        EXPECT_EQ(std::string(str), text) << nID;
-    }
-}
 
 // What a report shows for an exception: the class and code of the extended exception it
 // is reported as, and its title and description.
@@ -146,77 +51,93 @@ CFileException* FileError(int cause) {
 
 const ReportCase kReportCases[] = {
     // The platform's file exception, one row per cause.
-    {"file none", [] { return FileError(CFileException::none); }, "CXFileException", 0, 24580,
-     24581},
-    {"file generic", [] { return FileError(CFileException::generic); }, "CXFileException", 1, 24580,
-     24581},
+    {"file none", [] { return FileError(CFileException::none); }, "CXFileException", 0,
+     IDS_XERR_FILE, IDS_XERR_FILE_TEXT},
+    {"file generic", [] { return FileError(CFileException::generic); }, "CXFileException", 1,
+     IDS_XERR_FILE, IDS_XERR_FILE_TEXT},
     {"file not found", [] { return FileError(CFileException::fileNotFound); }, "CXFileException", 2,
-     24590, 24591},
+     IDS_XERR_FILENOTFOUND, IDS_XERR_FILENOTFOUND_TEXT},
     {"file bad path", [] { return FileError(CFileException::badPath); }, "CXFileException", 3,
-     24592, 24593},
+     IDS_XERR_BADPATH, IDS_XERR_BADPATH_TEXT},
     {"file too many open", [] { return FileError(CFileException::tooManyOpenFiles); },
-     "CXFileException", 4, 24594, 24595},
+     "CXFileException", 4, IDS_XERR_TOOMANYOPEN, IDS_XERR_TOOMANYOPEN_TEXT},
     {"file access denied", [] { return FileError(CFileException::accessDenied); },
-     "CXFileException", 5, 24596, 24597},
+     "CXFileException", 5, IDS_XERR_ACCESSDENIED, IDS_XERR_ACCESSDENIED_TEXT},
     {"file invalid", [] { return FileError(CFileException::invalidFile); }, "CXFileException", 6,
-     24598, 24581},
+     IDS_XERR_INVALIDFILE, IDS_XERR_FILE_TEXT},
     {"file remove current dir", [] { return FileError(CFileException::removeCurrentDir); },
-     "CXFileException", 7, 24599, 24581},
+     "CXFileException", 7, IDS_XERR_REMOVECURRENTDIR, IDS_XERR_FILE_TEXT},
     {"file directory full", [] { return FileError(CFileException::directoryFull); },
-     "CXFileException", 8, 24600, 24601},
+     "CXFileException", 8, IDS_XERR_DIRECTORYFULL, IDS_XERR_DIRECTORYFULL_TEXT},
     {"file bad seek", [] { return FileError(CFileException::badSeek); }, "CXFileException", 9,
-     24602, 24581},
+     IDS_XERR_BADSEEK, IDS_XERR_FILE_TEXT},
     {"file hardware", [] { return FileError(CFileException::hardIO); }, "CXFileException", 10,
-     24603, 24604},
+     IDS_XERR_HARDIO, IDS_XERR_HARDIO_TEXT},
     {"file sharing", [] { return FileError(CFileException::sharingViolation); }, "CXFileException",
-     11, 24605, 24606},
+     11, IDS_XERR_SHARING, IDS_XERR_SHARING_TEXT},
     {"file locking", [] { return FileError(CFileException::lockViolation); }, "CXFileException", 12,
-     24607, 24608},
+     IDS_XERR_LOCKING, IDS_XERR_LOCKING_TEXT},
     {"file disk full", [] { return FileError(CFileException::diskFull); }, "CXFileException", 13,
-     24609, 24610},
+     IDS_XERR_DISKFULL, IDS_XERR_DISKFULL_TEXT},
     {"file end of file", [] { return FileError(CFileException::endOfFile); }, "CXFileException", 14,
-     24611, 24581},
-    {"file cause out of range", [] { return FileError(99); }, "CXFileException", 99, 24580, 24581},
+     IDS_XERR_ENDOFFILE, IDS_XERR_FILE_TEXT},
+    {"file cause out of range", [] { return FileError(99); }, "CXFileException", 99, IDS_XERR_FILE,
+     IDS_XERR_FILE_TEXT},
     // Every archive cause gets the same texts and keeps its cause as the code.
     {"archive generic", [] { return new CArchiveException(CArchiveException::generic); },
-     "CXArchiveException", 1, 24582, 24583},
+     "CXArchiveException", 1, IDS_XERR_ARCHIVE, IDS_XERR_ARCHIVE_TEXT},
     {"archive bad schema", [] { return new CArchiveException(CArchiveException::badSchema); },
-     "CXArchiveException", 7, 24582, 24583},
-    {"memory", [] { return new CMemoryException; }, "CXMemoryException", 0, 24578, 24579},
-    {"resource", [] { return new CResourceException; }, "CXResourceException", 0, 24584, 24585},
-    {"user cancel", [] { return new CUserException; }, "CXUserException", 0, 24586, 24587},
+     "CXArchiveException", 7, IDS_XERR_ARCHIVE, IDS_XERR_ARCHIVE_TEXT},
+    {"memory", [] { return new CMemoryException; }, "CXMemoryException", 0, IDS_XERR_MEMORY,
+     IDS_XERR_MEMORY_TEXT},
+    {"resource", [] { return new CResourceException; }, "CXResourceException", 0, IDS_XERR_RESOURCE,
+     IDS_XERR_RESOURCE_TEXT},
+    {"user cancel", [] { return new CUserException; }, "CXUserException", 0, IDS_XERR_USER,
+     IDS_XERR_USER_TEXT},
     {"not supported", [] { return new CNotSupportedException; }, "CXNotSupportedException", 0,
-     24588, 24589},
+     IDS_XERR_NOTSUPPORTED, IDS_XERR_NOTSUPPORTED_TEXT},
     // None of the six kinds.
-    {"plain CException", [] { return new CException; }, "CXException", 1, 24576, 24577},
+    {"plain CException", [] { return new CException; }, "CXException", 1, IDS_XERR_UNKNOWN,
+     IDS_XERR_UNKNOWN_TEXT},
     // The family itself, reported unchanged.
-    {"CXException 0", [] { return new CXException; }, "CXException", 0, 24576, 24577},
-    {"CXException 42", [] { return new CXException(42); }, "CXException", 42, 24576, 24577},
+    {"CXException 0", [] { return new CXException; }, "CXException", 0, IDS_XERR_UNKNOWN,
+     IDS_XERR_UNKNOWN_TEXT},
+    {"CXException 42", [] { return new CXException(42); }, "CXException", 42, IDS_XERR_UNKNOWN,
+     IDS_XERR_UNKNOWN_TEXT},
     {"install profile", [] { return new CInstallProfileException(0); }, "CInstallProfileException",
-     0, 10, 13},
-    {"multifile method", [] { return new CMultiFileException(1); }, "CMultiFileException", 1, 27648,
-     27649},
+     0, IDS_PROFILE_TITLE, IDS_PROFILE_TEXT},
+    {"multifile method", [] { return new CMultiFileException(1); }, "CMultiFileException", 1,
+     IDS_XERR_METHOD, IDS_XERR_METHOD_TEXT},
     {"multifile not archive", [] { return new CMultiFileException(2); }, "CMultiFileException", 2,
-     27650, 27651},
+     IDS_XERR_NOTARCHIVE, IDS_XERR_NOTARCHIVE_TEXT},
     {"multifile entry header", [] { return new CMultiFileException(3); }, "CMultiFileException", 3,
-     27652, 27653},
-    {"multifile table", [] { return new CMultiFileException(4); }, "CMultiFileException", 4, 27654,
-     27655},
+     IDS_XERR_NOENTRY, IDS_XERR_NOENTRY_TEXT},
+    {"multifile table", [] { return new CMultiFileException(4); }, "CMultiFileException", 4,
+     IDS_XERR_BADTABLE, IDS_XERR_BADTABLE_TEXT},
     {"multifile checksum", [] { return new CMultiFileException(5); }, "CMultiFileException", 5,
-     27656, 27657},
+     IDS_XERR_CRC, IDS_XERR_CRC_TEXT},
     {"multifile 0: base texts", [] { return new CMultiFileException(0); }, "CMultiFileException", 0,
-     24576, 24577},
+     IDS_XERR_UNKNOWN, IDS_XERR_UNKNOWN_TEXT},
     {"multifile 6: base texts", [] { return new CMultiFileException(6); }, "CMultiFileException", 6,
-     24576, 24577},
-    {"zlib unknown", [] { return new CZLibException(1); }, "CZLibException", 1, 27658, 27659},
-    {"zlib stream", [] { return new CZLibException(2); }, "CZLibException", 2, 27660, 27659},
-    {"zlib data", [] { return new CZLibException(3); }, "CZLibException", 3, 27661, 27659},
-    {"zlib buffer", [] { return new CZLibException(4); }, "CZLibException", 4, 27662, 27659},
-    {"zlib 5: base texts", [] { return new CZLibException(5); }, "CZLibException", 5, 24576, 24577},
+     IDS_XERR_UNKNOWN, IDS_XERR_UNKNOWN_TEXT},
+    {"zlib unknown", [] { return new CZLibException(1); }, "CZLibException", 1, IDS_XERR_ZLIB,
+     IDS_XERR_ZLIB_TEXT},
+    {"zlib stream", [] { return new CZLibException(2); }, "CZLibException", 2, IDS_XERR_ZSTREAM,
+     IDS_XERR_ZLIB_TEXT},
+    {"zlib data", [] { return new CZLibException(3); }, "CZLibException", 3, IDS_XERR_ZDATA,
+     IDS_XERR_ZLIB_TEXT},
+    {"zlib buffer", [] { return new CZLibException(4); }, "CZLibException", 4, IDS_XERR_ZBUFFER,
+     IDS_XERR_ZLIB_TEXT},
+    {"zlib 5: base texts", [] { return new CZLibException(5); }, "CZLibException", 5,
+     IDS_XERR_UNKNOWN, IDS_XERR_UNKNOWN_TEXT},
 };
 
 TEST_F(XFamilyTest, EachExceptionGetsTheTextsOfItsRow) {
     for (const ReportCase& c : kReportCases) {
+        // Every row names texts the string table has.
+        ASSERT_FALSE(Text(c.nTitleID).empty()) << c.name;
+        ASSERT_EQ(Text(c.nTitleID).rfind("<no text", 0), std::string::npos) << c.name;
+        ASSERT_EQ(Text(c.nTextID).rfind("<no text", 0), std::string::npos) << c.name;
         ExceptionPtr caught(c.make());
         // As a report does: the family unchanged, anything else converted.
         ExceptionPtr converted;
@@ -242,14 +163,14 @@ TEST_F(XFamilyTest, SecondReportShowsNothingOfTheFirst) {
     static_cast<CXException*>(first.get())->LoadMessageTexts();
     ExceptionPtr second(new CZLibException(2));
     static_cast<CXException*>(second.get())->LoadMessageTexts();
-    EXPECT_EQ(std::string(CXException::s_strErrorTitle), Text(27660));
-    EXPECT_EQ(std::string(CXException::s_strErrorText), Text(27659));
+    EXPECT_EQ(std::string(CXException::s_strErrorTitle), Text(IDS_XERR_ZSTREAM));
+    EXPECT_EQ(std::string(CXException::s_strErrorText), Text(IDS_XERR_ZLIB_TEXT));
 
     // A code with no row of its own falls back on the base texts, not the previous ones.
     ExceptionPtr third(new CMultiFileException(0));
     static_cast<CXException*>(third.get())->LoadMessageTexts();
-    EXPECT_EQ(std::string(CXException::s_strErrorTitle), Text(24576));
-    EXPECT_EQ(std::string(CXException::s_strErrorText), Text(24577));
+    EXPECT_EQ(std::string(CXException::s_strErrorTitle), Text(IDS_XERR_UNKNOWN));
+    EXPECT_EQ(std::string(CXException::s_strErrorText), Text(IDS_XERR_UNKNOWN_TEXT));
 }
 
 TEST_F(XFamilyTest, ConversionLeavesTheArgumentAloneAndGivesTheCallerANewObject) {

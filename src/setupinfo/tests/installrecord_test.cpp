@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -161,22 +162,77 @@ TEST_F(InstallRecordTest, EarlierKeysOfTheRecordStay) {
     EXPECT_EQ(ReadRecord(), expected);
 }
 
-TEST_F(InstallRecordTest, LongValuesAreCutWhenWritten) {
-    const std::string name(200, 'n'), path(200, 'p');
-    destinations_.FindOrAdd(0)->m_strName = name.c_str();
-    destinations_.FindOrAdd(0)->m_path.SetPath(path.c_str());
-    CGroup* pGroup = new CGroup("G");
-    pGroup->m_strName = std::string(400, 'g').c_str();
-    pGroup->m_strDescription = std::string(400, 'd').c_str();
-    groups_.SetAt("G", pGroup);
-    Save();
-    const std::string record = ReadRecord();
-    const std::string destinationLine = "0=" + name + "|-1|" + path + "\r\n";
-    EXPECT_NE(record.find(destinationLine), std::string::npos);
-    // "%s|%s|%d|%d|%d" of 400 + 400 characters is cut to the 511 of the buffer.
-    const std::string groupLine =
-        "G=" + std::string(400, 'g') + "|" + std::string(110, 'd') + "\r\n";
-    EXPECT_NE(record.find(groupLine), std::string::npos) << record.substr(0, 300);
+// Values of every length come back as they were written: a program item's command path of
+// 300 characters (the copy engine fills it in), texts of 400 characters, a whole value of
+// more than the 511 characters of a formatted text.
+TEST_F(InstallRecordTest, LongValuesReadBackWhole) {
+    struct Case {
+        const char* name;
+        std::size_t length; // of each long text
+    };
+    const Case cases[] = {{"1 254 characters", 254},
+                          {"2 255 characters", 255},
+                          {"3 300 characters", 300},
+                          {"4 400 characters", 400},
+                          {"5 1000 characters", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        std::filesystem::remove(machine_.HostPath(kRecord));
+        const std::string text(c.length, 't');
+        const std::string path = "C:\\" + std::string(c.length - 3, 'p');
+        CDestination* pDestination = destinations_.FindOrAdd(0);
+        pDestination->m_strName = text.c_str();
+        pDestination->m_path.SetPath(path.c_str());
+        CGroup* pGroup = new CGroup("G");
+        pGroup->m_strName = text.c_str();
+        pGroup->m_strDescription = text.c_str();
+        pGroup->m_bTypical = TRUE;
+        groups_.SetAt("G", pGroup);
+        CProgramItem* pItem = new CProgramItem("scan.exe");
+        pItem->m_strName = text.c_str();
+        pItem->m_strArguments = "/fast";
+        pItem->m_strWorkDir = text.c_str();
+        pItem->m_path.SetPath(path.c_str());
+        programItems_.SetAt("scan.exe", pItem);
+        const Snapshot before = Take(destinations_, groups_, programItems_);
+        Save();
+
+        Reset();
+        Read(kRecord);
+        const Snapshot after = Take(destinations_, groups_, programItems_);
+        EXPECT_EQ(after.destinations, before.destinations);
+        EXPECT_EQ(after.groups, before.groups);
+        EXPECT_EQ(after.programItems, before.programItems);
+    }
+}
+
+// A group keyed like one of the file's own sections would share it: the event log's time
+// stamps would be read as its files, and the removal could not read the record. Such a
+// group is refused when the setup information is read, before anything is installed.
+TEST_F(InstallRecordTest, AGroupNamedLikeAnOwnSectionIsRefused) {
+    const char* keys[] = {"Events", "EVENTS",  "events",   "destinations",
+                          "Groups", "targets", "diskettes"};
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        Reset();
+        WriteSetupInfo(std::string("[destinations]\r\n0=Main|0|C:\\APP\\\r\n"
+                                   "[groups]\r\nCore=c|d|1|1|1\r\n") +
+                       key + "=Event files|d|1|1|1\r\n");
+        try {
+            Read();
+            ADD_FAILURE() << "the group was read";
+        } catch (CException* e) {
+            EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CInstallProfileException)));
+            e->Delete();
+        }
+    }
+    // A name that only begins like one is an ordinary group.
+    Reset();
+    WriteSetupInfo("[destinations]\r\n0=Main|0|C:\\APP\\\r\n"
+                   "[groups]\r\nEventsLog=e|d|1|1|1\r\n");
+    Read();
+    EXPECT_NE(groups_.Find("EventsLog"), nullptr);
 }
 
 } // namespace

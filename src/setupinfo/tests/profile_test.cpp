@@ -25,7 +25,8 @@ protected:
 
 // ---- CProfileEntry ----------------------------------------------------------------------
 
-TEST_F(ProfileTest, ReadTakesAtMost254Characters) {
+TEST_F(ProfileTest, ReadGivesTheWholeValue) {
+    const std::string longDefault(300, 'd');
     struct Case {
         const char* name;
         std::string line; // the line of key "k" in [s]; empty: no such line
@@ -34,9 +35,14 @@ TEST_F(ProfileTest, ReadTakesAtMost254Characters) {
         std::string value;
     } cases[] = {
         {"plain value", "k=abc", "", TRUE, "abc"},
-        {"254 characters fit", "k=" + std::string(254, 'x'), "", TRUE, std::string(254, 'x')},
-        {"255 characters are cut", "k=" + std::string(255, 'y'), "", TRUE, std::string(254, 'y')},
-        {"4000 characters are cut", "k=" + std::string(4000, 'z'), "", TRUE, std::string(254, 'z')},
+        {"254 characters", "k=" + std::string(254, 'x'), "", TRUE, std::string(254, 'x')},
+        {"255 characters: the first buffer is one short", "k=" + std::string(255, 'y'), "", TRUE,
+         std::string(255, 'y')},
+        {"256 characters", "k=" + std::string(256, 'w'), "", TRUE, std::string(256, 'w')},
+        {"511 characters: the second buffer is one short", "k=" + std::string(511, 'v'), "", TRUE,
+         std::string(511, 'v')},
+        {"4000 characters", "k=" + std::string(4000, 'z'), "", TRUE, std::string(4000, 'z')},
+        {"a long default", "", longDefault.c_str(), TRUE, longDefault},
         {"quotes are not part of the value", "k=\"a b\"", "", TRUE, "a b"},
         {"empty value", "k=", "dflt", FALSE, ""},
         {"missing key keeps the default", "", "dflt", TRUE, "dflt"},

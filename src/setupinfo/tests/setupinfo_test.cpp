@@ -75,8 +75,8 @@ TEST_F(ModelTest, DestinationEntries) {
         {"key beyond 16 bits keeps its low 16 bits", static_cast<short>(70000 & 0xFFFF), "Wrapped",
          1, "C:\\W\\"},
         {"number beyond 16 bits", 2, "", static_cast<short>(70000 & 0xFFFF), "C:\\N\\"},
-        {"a 300-digit number read as 254 characters", 3, "Long",
-         static_cast<short>(LowWord(std::string(249, '9'))), ""},
+        {"a 300-digit number read whole", 3, "Long",
+         static_cast<short>(LowWord(std::string(300, '9'))), ""},
     };
     for (const Case& c : cases) {
         const CDestination* p = destinations_.Find(c.nId);

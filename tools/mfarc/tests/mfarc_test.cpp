@@ -1,20 +1,26 @@
 // mfarc as a person uses it, and its archives read back by setup's own reader.
 #include "engine/archive.h"
 #include "engine/installitem.h"
-#include "sim/testing/run_program.h"
-
+#include "engine/multifile.h"
+#include "resources/resource.h"
+#include "setup_resources.h"
 #include "sim/testing/machine_fixture.h"
+#include "sim/testing/run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,6 +32,38 @@ using Result = sim::testing::ProgramResult;
 
 Result Mfarc(const std::string& args) {
     return sim::testing::RunBuiltProgram("mfarc", args);
+}
+
+// A title of the program's string table, as mfarc shows it.
+std::string Title(UINT nID) {
+    CString text;
+    text.LoadString(nID);
+    return std::string(text);
+}
+
+// Quotes a host path for the shell.
+std::string Sh(const fs::path& path) {
+    std::string out = "'";
+    for (char c : path.string())
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// One stored member with a header of the given name, as an archive of one volume.
+std::string StoredArchive(const std::string& name, const std::string& data) {
+    MultiFileEntryHeader h;
+    std::memset(&h, 0, sizeof h);
+    std::memcpy(h.szMagic, MULTIFILE_ENTRY_MAGIC, 4);
+    h.wVersion = 1;
+    h.wHeaderLength = sizeof h;
+    h.dwModified = 836222400;
+    std::memcpy(h.szSourceName, name.data(), std::min<std::size_t>(name.size(), 260));
+    h.dwUnpackedSize = h.dwStoredSize = static_cast<DWORD>(data.size());
+    h.dwChecksum = MultiFileChecksum(0, data.data(), static_cast<UINT>(data.size()));
+    h.dwMethod = MULTIFILE_METHOD_STORED;
+    h.wAttributes = 0x20;
+    return std::string(MULTIFILE_VOLUME_MAGIC, 4) + std::string(4, '\0') +
+           std::string(reinterpret_cast<const char*>(&h), sizeof h) + data;
 }
 
 // Text-like generated data: compressible, but not trivially.
@@ -54,6 +92,7 @@ public:
 class MfarcTest : public sim::testing::MachineTest {
 protected:
     void SetUp() override {
+        RegisterSetupResources();
         host_ = machine_.dir().parent_path() /
                 ("mfarc-test-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -244,9 +283,8 @@ TEST_F(MfarcTest, VerifyNamesTheDamage) {
         std::size_t offset; // of the byte flipped, from the end of the file
         std::string title;
     } cases[] = {
-        {"stored data", "stored", 100,
-         "Archive file damaged (CRC Mismatch) (CMultiFileException 5)"},
-        {"zlib data", "zlib", 2000, "Archive file damaged (data error). (CZLibException 3)"},
+        {"stored data", "stored", 100, Title(IDS_XERR_CRC) + " (CMultiFileException 5)"},
+        {"zlib data", "zlib", 2000, Title(IDS_XERR_ZDATA) + " (CZLibException 3)"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Mfarc("pack " + Arc() + " --method " + c.method + " " + In("a.bin", data)).status,
@@ -280,7 +318,7 @@ TEST_F(MfarcTest, BadInputGetsAClearMessage) {
         {"no output folder", "pack " + (host_ / "nope" / "A.AR1").string() + " " + file, 1,
          "no such folder"},
         {"not an archive", "verify " + (host_ / "in" / "not.arc").string(), 1,
-         "File is not an archive file."},
+         Title(IDS_XERR_NOTARCHIVE)},
         {"shorter than a volume header", "list " + (host_ / "in" / "short.arc").string(), 1,
          "shorter than its 8-byte header"},
         {"missing archive", "list /nonexistent/A.AR1", 1, "no such file"},
@@ -302,6 +340,225 @@ TEST_F(MfarcTest, MissingNextVolumeIsNamed) {
     const Result r = Mfarc("verify " + Arc());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("the next volume DATA.AR2 is missing"), std::string::npos) << r.output;
+}
+
+// Pack refuses, with a clear message, what an archive cannot keep or extraction cannot
+// give back; the limits themselves pass.
+TEST_F(MfarcTest, PackRefusesWhatCannotBeKept) {
+    const std::string file = In("f.txt", "data");
+    const auto dated = [&](const std::string& name, const char* when) {
+        const std::string path = In(name, "dated");
+        EXPECT_EQ(std::system(("touch -d '" + std::string(when) + "' " + Sh(path)).c_str()), 0);
+        return path;
+    };
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+        std::string message; // empty: packed
+    } cases[] = {
+        {"1 volume of 1 byte", "--volume-size 1 " + file, 2, "too small"},
+        {"2 volume of 7 bytes", "--volume-size 7 " + file, 2, "too small"},
+        {"3 volume of 8 bytes: its header alone", "--volume-size 8 " + file, 2, "too small"},
+        {"4 file time before 1970", dated("old.txt", "1969-12-31 23:59:59 UTC"), 1,
+         "from 1970-01-01 to 2106-02-07"},
+        {"5 file time after 2106", dated("new.txt", "2106-02-07 06:28:16 UTC"), 1,
+         "from 1970-01-01 to 2106-02-07"},
+        {"6 the first second", dated("first.txt", "1970-01-01 00:00:00 UTC"), 0, ""},
+        {"7 the last second", dated("last.txt", "2106-02-07 06:28:15 UTC"), 0, ""},
+        {"8 a time given for an old file", "--time 0 " + dated("old2.txt", "1960-01-01"), 0, ""},
+        {"9 a device name with a blank", Sh(In("CON .txt", "x")), 1,
+         "not a valid Windows file name"},
+        {"10 a device name with blanks", Sh(In("nul  .dat", "x")), 1,
+         "not a valid Windows file name"},
+        {"11 COM1 with a blank", Sh(In("com1 .log", "x")), 1, "not a valid Windows file name"},
+        {"12 a name like a device that is none", Sh(In("CONS .txt", "x")), 0, ""},
+        {"13 a character code page 1252 leaves undefined", In("u\xC2\x81.txt", "x"), 1,
+         "code page 1252 cannot hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Arc());
+        const Result r = Mfarc("pack " + Arc() + " " + c.args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        if (c.message.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(Arc())) << r.output;
+            EXPECT_EQ(Mfarc("verify " + Arc()).status, 0);
+        } else {
+            EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+            EXPECT_FALSE(fs::exists(Arc())) << "nothing is written";
+        }
+    }
+}
+
+// Every name a member can have, up to 255 characters, is verified and extracted whole.
+TEST_F(MfarcTest, LongNamesAreExtractedWhole) {
+    for (std::size_t length : {251u, 252u, 253u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".txt";
+        const std::string data = "member of " + std::to_string(length);
+        WriteHostFile(host_ / "in" / "long.ar1", StoredArchive(name, data));
+        const std::string archive = (host_ / "in" / "long.ar1").string();
+        const Result verified = Mfarc("verify " + archive);
+        EXPECT_EQ(verified.status, 0) << verified.output;
+        fs::remove_all(host_ / "x");
+        const Result extracted = Mfarc("extract " + archive + " " + (host_ / "x").string());
+        EXPECT_EQ(extracted.status, 0) << extracted.output;
+        EXPECT_EQ(ReadHostFile(host_ / "x" / name), data);
+        EXPECT_EQ(std::distance(fs::directory_iterator(host_ / "x"), fs::directory_iterator()), 1);
+    }
+    // A member name of 256 characters is no Windows file name.
+    WriteHostFile(host_ / "in" / "long.ar1", StoredArchive(std::string(256, 'n'), "x"));
+    const Result r = Mfarc("verify " + (host_ / "in" / "long.ar1").string());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(Title(IDS_XERR_NOENTRY)), std::string::npos) << r.output;
+}
+
+// A member name with a byte code page 1252 leaves undefined is told as such, not as a
+// file that cannot be found.
+TEST_F(MfarcTest, AMemberNameWithAnUndefinedByteIsTold) {
+    WriteHostFile(host_ / "in" / "u.ar1", StoredArchive("u\x81.txt", "x"));
+    for (const char* command : {"verify", "extract"}) {
+        SCOPED_TRACE(command);
+        const Result r = Mfarc(
+            std::string(command) + " " + (host_ / "in" / "u.ar1").string() +
+            (std::string(command) == "extract" ? " " + (host_ / "x").string() : std::string()));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("leaves undefined"), std::string::npos) << r.output;
+    }
+}
+
+// A stored member's unpacked size is checked against what comes out, as a zlib member's is.
+TEST_F(MfarcTest, AStoredMembersUnpackedSizeIsChecked) {
+    ASSERT_EQ(Mfarc("pack " + Arc() + " --method stored " + In("a.bin", Generated(1000, 3))).status,
+              0);
+    const std::size_t unpackedAt = 8 + offsetof(MultiFileEntryHeader, dwUnpackedSize);
+    for (DWORD unpacked : {999u, 1001u, 0u}) {
+        SCOPED_TRACE(unpacked);
+        std::string bytes = ReadHostFile(Arc());
+        std::memcpy(&bytes[unpackedAt], &unpacked, sizeof unpacked);
+        WriteHostFile(host_ / "in" / "sized.ar1", bytes);
+        const Result r = Mfarc("verify " + (host_ / "in" / "sized.ar1").string());
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("the header says " + std::to_string(unpacked) + " unpacked"),
+                  std::string::npos)
+            << r.output;
+    }
+}
+
+// Every volume is checked as the first one is: a folder, a FIFO or a device in a
+// volume's place is named, and nothing waits for it.
+TEST_F(MfarcTest, AVolumeThatIsNoFileIsNamed) {
+    ASSERT_EQ(Mfarc("pack " + Arc() + " --method stored --volume-size 2000 " +
+                    In("f.bin", Generated(5000, 1)))
+                  .status,
+              0);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string said;
+    } cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); },
+         "is a folder, not an archive file"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "is not a regular file"},
+        {"nothing", [](const fs::path&) {}, "is missing"},
+    };
+    const fs::path second = Arc("DATA.AR2");
+    fs::rename(second, host_ / "in" / "DATA.AR2");
+    for (const Case& c : cases) {
+        for (const char* command : {"list", "verify", "extract"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + command);
+            fs::remove_all(second);
+            c.make(second);
+            const std::string extra =
+                std::string(command) == "extract" ? " " + (host_ / "x").string() : "";
+            // A reader that waits for the volume would hold the test: it is ended instead.
+            const Result r = sim::testing::RunCommand("timeout 60 " + std::string(WNSETUP_BIN_DIR) +
+                                                      "/mfarc " + command + " " + Arc() + extra);
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_NE(r.output.find("the next volume DATA.AR2 " + c.said), std::string::npos)
+                << r.output;
+        }
+        // The first volume the same way.
+        fs::remove_all(host_ / "in" / "first");
+        c.make(host_ / "in" / "first");
+        const Result r =
+            sim::testing::RunCommand("timeout 60 " + std::string(WNSETUP_BIN_DIR) +
+                                     "/mfarc verify " + (host_ / "in" / "first").string());
+        EXPECT_EQ(r.status, 1) << c.name << r.output;
+        fs::remove_all(host_ / "in" / "first");
+    }
+}
+
+// Nothing is ever written outside the target folder, through a symbolic link already in
+// it, whether the scratch machine is on the target's file system or another one.
+TEST_F(MfarcTest, NothingIsWrittenThroughALinkInTheTarget) {
+    ASSERT_EQ(Mfarc("pack " + Arc() + " " + In("m.txt", "member")).status, 0);
+    const fs::path archive = host_ / "in" / "M.AR1";
+    fs::copy_file(Arc(), archive);
+    struct Case {
+        const char* name;
+        fs::path scratch; // TMPDIR of the run
+    };
+    std::vector<Case> cases = {{"same file system", host_ / "scratch"}};
+    struct stat here, shm;
+    const bool otherFileSystem = ::stat(host_.c_str(), &here) == 0 &&
+                                 ::stat("/dev/shm", &shm) == 0 && here.st_dev != shm.st_dev;
+    if (otherFileSystem)
+        cases.push_back({"another file system", "/dev/shm"});
+    fs::create_directories(host_ / "scratch");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path outside = host_ / "outside.txt";
+        WriteHostFile(outside, "the user's file");
+        // extract: the member's name is a link to a file outside the target.
+        fs::remove_all(host_ / "x");
+        fs::create_directories(host_ / "x");
+        fs::create_symlink(outside, host_ / "x" / "m.txt");
+        Result r = sim::testing::RunCommand("TMPDIR=" + Sh(c.scratch) + " " +
+                                            std::string(WNSETUP_BIN_DIR) + "/mfarc extract " +
+                                            Sh(archive) + " " + Sh(host_ / "x"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(ReadHostFile(outside), "the user's file");
+        EXPECT_FALSE(fs::is_symlink(host_ / "x" / "m.txt"));
+        EXPECT_EQ(ReadHostFile(host_ / "x" / "m.txt"), "member");
+        // pack: the archive's name is such a link.
+        fs::remove(Arc());
+        fs::create_symlink(outside, Arc());
+        r = sim::testing::RunCommand("TMPDIR=" + Sh(c.scratch) + " " +
+                                     std::string(WNSETUP_BIN_DIR) + "/mfarc pack " + Sh(Arc()) +
+                                     " " + Sh(host_ / "in" / "m.txt"));
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(ReadHostFile(outside), "the user's file");
+        EXPECT_FALSE(fs::is_symlink(Arc()));
+        EXPECT_EQ(Mfarc("verify " + Arc()).status, 0);
+    }
+    if (!otherFileSystem)
+        GTEST_SKIP() << "no second file system at /dev/shm: the copy across file systems was "
+                        "not tried";
+}
+
+// Ctrl-C or SIGTERM in the middle of a run leaves no scratch machine behind, and the
+// program ends by the signal.
+TEST_F(MfarcTest, ASignalTakesTheScratchMachineAlong) {
+    const std::string big = In("big.txt", Generated(96u << 20, 7));
+    const fs::path scratch = host_ / "scratch";
+    for (const auto& [name, number] : {std::pair{"TERM", 15}, std::pair{"INT", 2}}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        // The signal comes as soon as the scratch folder is there.
+        const std::string script =
+            "TMPDIR=" + Sh(scratch) + " " + std::string(WNSETUP_BIN_DIR) + "/mfarc pack " +
+            Sh(Arc()) + " " + Sh(big) + " >/dev/null 2>&1 & pid=$!; " + "while [ -z \"$(ls " +
+            Sh(scratch) + ")\" ]; do :; done; kill -" + name + " $pid; wait $pid; exit $?";
+        const Result r = sim::testing::RunCommand("sh -c " + Sh(script));
+        EXPECT_EQ(r.status, 128 + number) << r.output;
+        EXPECT_TRUE(fs::is_empty(scratch)) << "the scratch machine was left behind";
+    }
 }
 
 } // namespace

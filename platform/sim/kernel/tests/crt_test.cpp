@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -141,8 +143,9 @@ TEST(MakePath, Table) {
     }
 }
 
-// The result is cut at _MAX_PATH - 1 characters and always terminated.
-TEST(MakePath, ResultIsCutToMaxPath) {
+// A result that does not fit _MAX_PATH - 1 characters is never cut into another path: the
+// buffer holds an empty text and errno is ERANGE, wherever the overflow falls.
+TEST(MakePath, AResultTooLongComesBackEmpty) {
     struct Case {
         const char* name;
         std::size_t fnameLength; // between "C:\D\" and ".EXT", 9 characters together
@@ -151,20 +154,20 @@ TEST(MakePath, ResultIsCutToMaxPath) {
     const Case cases[] = {
         {"1 exact fit", _MAX_PATH - 1 - 9, true},
         {"2 one over", _MAX_PATH - 9, false},
-        {"3 cut inside the extension", _MAX_PATH - 1 - 7, false},
-        {"4 far over", 1000, false},
+        {"3 over inside the extension", _MAX_PATH - 1 - 7, false},
+        {"4 over inside the file name", _MAX_PATH, false},
+        {"5 far over", 1000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string fname(c.fnameLength, 'f');
         const std::string full = "C:\\D\\" + fname + ".EXT";
-        std::vector<char> path(_MAX_PATH, kPoison);
+        std::vector<char> path(_MAX_PATH + 1, kPoison);
+        errno = 0;
         _makepath(path.data(), "C", "\\D", fname.c_str(), "EXT");
-        ASSERT_EQ(std::strlen(path.data()), std::size_t{_MAX_PATH - 1});
-        EXPECT_EQ(std::string(path.data()), full.substr(0, _MAX_PATH - 1));
-        if (c.whole) {
-            EXPECT_EQ(std::string(path.data()), full);
-        }
+        EXPECT_EQ(std::string(path.data()), c.whole ? full : "");
+        EXPECT_EQ(errno, c.whole ? 0 : ERANGE);
+        EXPECT_EQ(path[_MAX_PATH], kPoison) << "written past the buffer";
     }
 }
 
