@@ -7,6 +7,7 @@
 #include "setupinfo/profile.h"
 #include "system/statusmif.h"
 #include "ui/errordlg.h"
+#include "ui/pump.h"
 
 CSetupApp::CSetupApp()
     : m_bUninstall(FALSE), m_pDestinations(NULL), m_pGroups(NULL), m_pProgramItems(NULL),
@@ -238,4 +239,60 @@ BOOL CSetupApp::IsBatchRun() const {
 
 void CSetupApp::MarkInstallFailed() {
     m_bSuccess = FALSE;
+}
+
+// ---- The copy engine's site -------------------------------------------------------------
+
+BOOL CSetupApp::GetDestinationFolder(int nId, CPathName& folder) {
+    const CDestination* pDestination = m_pDestinations->Find(nId);
+    if (pDestination == NULL)
+        return FALSE;
+    folder = pDestination->m_path;
+    return TRUE;
+}
+
+CString CSetupApp::GetGroupKey(const CGroup* pGroup) {
+    return pGroup != NULL ? pGroup->m_strKey : CString();
+}
+
+BOOL CSetupApp::IsInstallSucceeding() {
+    return m_bSuccess;
+}
+
+void CSetupApp::SetRestartNeeded() {
+    m_bRestartNeeded = TRUE;
+}
+
+void CSetupApp::IncrementSharedDllCount(LPCTSTR lpszPath) {
+    HKEY hKey = NULL;
+    DWORD dwDisposition = 0;
+    if (::RegCreateKeyExA(
+            HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0, NULL,
+            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &hKey, &dwDisposition) != ERROR_SUCCESS)
+        return;
+    DWORD dwCount = 0;
+    DWORD dwType = 0;
+    DWORD dwSize = sizeof(dwCount);
+    if (::RegQueryValueExA(hKey, lpszPath, NULL, &dwType, reinterpret_cast<LPBYTE>(&dwCount),
+                           &dwSize) != ERROR_SUCCESS ||
+        dwType != REG_DWORD || dwSize != sizeof(dwCount))
+        dwCount = 0;
+    dwCount++;
+    ::RegSetValueExA(hKey, lpszPath, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwCount),
+                     sizeof(dwCount));
+    ::RegCloseKey(hKey);
+}
+
+void CSetupApp::SetProgramItemPath(LPCTSTR lpszFileName, LPCTSTR lpszPath) {
+    CProgramItem* pItem = m_pProgramItems->FindByFileName(lpszFileName);
+    if (pItem != NULL)
+        pItem->m_path.SetPath(lpszPath);
+}
+
+BOOL CSetupApp::AskContinueAfterError(CException* pException, LPCTSTR lpszFileName) {
+    return ReportErrorAsk(IDS_CANNOTINSTALL, pException, lpszFileName);
+}
+
+void CSetupApp::PumpWaitingMessages() {
+    ::PumpMessages();
 }

@@ -70,6 +70,19 @@ public:
     // The copying page's progress receiver joins here with the install sequence.
     void OnItemProgress(CInstallItem* pItem) override;
 
+    // ---- The copy engine's site
+    BOOL GetDestinationFolder(int nId, CPathName& folder) override;
+    CString GetGroupKey(const CGroup* pGroup) override;
+    BOOL IsInstallSucceeding() override;
+    void SetRestartNeeded() override;
+    // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\SharedDLLs,
+    // the path's REG_DWORD count one higher.
+    void IncrementSharedDllCount(LPCTSTR lpszPath) override;
+    void SetProgramItemPath(LPCTSTR lpszFileName, LPCTSTR lpszPath) override;
+    // Message 17 with the file name, Continue or Cancel.
+    BOOL AskContinueAfterError(CException* pException, LPCTSTR lpszFileName) override;
+    void PumpWaitingMessages() override;
+
     // What the main window asks: m_strTitle, m_bBatch, and clearing m_bSuccess.
     LPCTSTR GetMainWndTitle() const override;
     BOOL IsBatchRun() const override;
