@@ -48,6 +48,7 @@ CReadInfoPage::CReadInfoPage()
 int CReadInfoPage::RunStep() {
     CSetupApp* pApp = GetSetupApp();
     ReadSetupInformation(pApp->GetModel(), *pApp->m_pSetupInfoPath, PumpMessages);
+    pApp->ApplySetupType();
     return m_nNextPage;
 }
 

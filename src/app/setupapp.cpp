@@ -13,7 +13,7 @@ CSetupApp::CSetupApp()
     : m_bUninstall(FALSE), m_pDestinations(NULL), m_pGroups(NULL), m_pProgramItems(NULL),
       m_pInstallItems(NULL), m_pDiskettes(NULL), m_pSetupInfoPath(NULL), m_pSourcePath(NULL),
       m_pLogPath(NULL), m_bSuccess(TRUE), m_bBatch(FALSE), m_bIgnoreConditions(FALSE),
-      m_bRestartNeeded(FALSE) {}
+      m_bRestartNeeded(FALSE), m_nSetupType(-1) {}
 
 CSetupApp::~CSetupApp() {}
 
@@ -105,6 +105,19 @@ void CSetupApp::ParseSwitches() {
         m_bBatch = TRUE;
     if (switches.HasSwitch("I"))
         m_bIgnoreConditions = TRUE;
+    if (switches.Lookup("T", strValue)) {
+        // One digit only: "/T:" or "/T:12" must not select anything by accident.
+        if (strValue.GetLength() == 1 && strValue[0] >= '0' && strValue[0] <= '4')
+            m_nSetupType = strValue[0] - '0';
+        else
+            LogEvent(this, "Setup type '%s' is not 0 to 4; no groups are selected.",
+                     (LPCTSTR)strValue);
+    }
+}
+
+void CSetupApp::ApplySetupType() {
+    if (m_nSetupType >= 0)
+        SelectGroups(m_nSetupType);
 }
 
 void CSetupApp::BeginUninstall() {
