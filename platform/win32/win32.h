@@ -7,8 +7,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <commdlg.h>
 #else
 #include "win32/advapi.h"
+#include "win32/commdlg.h"
 #include "win32/crt.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
