@@ -149,7 +149,12 @@ BOOL CSetupApp::PromptForFile(LPCTSTR lpszFileName, int nDiskette) {
     }
 
     CInsertDisketteDialog dlg(path, nDiskette);
-    return dlg.DoModal() == IDOK;
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    // OK means the file is in the dialog's location, which the user may have changed:
+    // the diskette's files are read from there.
+    SetSourceFolder(dlg.m_strLocation);
+    return TRUE;
 }
 
 void CSetupApp::SetSourceFolder(LPCTSTR lpszFolder) {
