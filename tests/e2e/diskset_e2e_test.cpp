@@ -3,9 +3,9 @@
 // a prompt, and the same set with diskettes 2 and 3 in folders setup cannot guess, which
 // a user points at through the insert-diskette dialog and Browse.
 //
-// These runs need the copying page to install the items of the selected groups; until the
-// page's installation step is in this build they are disabled (run them with
-// --gtest_also_run_disabled_tests).
+// The runs that install need the copying page to install the items of the selected
+// groups; until the page's installation step is in this build they are disabled (run
+// them with --gtest_also_run_disabled_tests).
 #include "diskset.h"
 
 #include "sim/kernel/journal.h"
@@ -148,7 +148,7 @@ TEST_F(DiskSetEndToEnd, DISABLED_AllGroupsInstallFromDisketteFoldersWithoutAProm
     ExpectInstalled();
 }
 
-TEST_F(DiskSetEndToEnd, DISABLED_WithoutTheSwitchNoGroupIsInstalled) {
+TEST_F(DiskSetEndToEnd, WithoutTheSwitchNoGroupIsInstalled) {
     LayOut("C:\\DIST\\DISK01\\", "C:\\DIST\\DISK02\\", "C:\\DIST\\DISK03\\");
     const ProgramResult result = Run("C:\\DIST\\DISK01\\SETUP.EXE", "/B");
     EXPECT_EQ(result.status, 0) << result.output;
