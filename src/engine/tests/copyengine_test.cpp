@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -464,6 +465,47 @@ TEST_F(CopyEngineTest, EveryInstallOfASharedDllCountsOneMoreUser) {
     Archive("DATA.AR1", 1)->Install(&page_);
     EXPECT_EQ(site_.sharedCounts[sys], 2);
     EXPECT_EQ(Record("SHARED.DLL"), "-3|0|0");
+}
+
+// ---- Temporary names -------------------------------------------------------------------
+
+TEST_F(CopyEngineTest, TemporaryNamesInUseAreNeverWrittenOver) {
+    // The first install takes the run's seed; after it the names follow rand(), so the
+    // test can tell which names the next file will try.
+    PutArchive("DATA.AR1", {{"FIRST.TXT", "first", 1}});
+    Archive("DATA.AR1", 1)->Install(&page_);
+    ASSERT_TRUE(site_.errors.empty());
+    struct Case {
+        const char* name;
+        int taken; // of the names tried, in order
+        bool installed;
+    };
+    const Case cases[] = {
+        {"the first three names taken", 3, true},
+        {"every name it may try taken", INSTALL_TEMP_TRIES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site_.errors.clear();
+        std::srand(7);
+        std::vector<std::string> taken;
+        for (int i = 0; i < c.taken; i++)
+            taken.push_back("C:\\APP\\DOCS\\" + std::string(RandomHex(8)) + ".TXT");
+        std::srand(7);
+        for (const std::string& path : taken)
+            Put(path, "someone else's");
+        PutArchive("NEXT.AR1", {{"NEXT.TXT", "next", 1}});
+
+        Archive("NEXT.AR1", 1)->Install(&page_);
+
+        for (const std::string& path : taken)
+            EXPECT_EQ(Get(path), "someone else's") << path;
+        EXPECT_EQ(Get("C:\\APP\\DOCS\\NEXT.TXT").has_value(), c.installed);
+        EXPECT_EQ(site_.errors.size(), c.installed ? 0u : 1u);
+        for (const std::string& path : taken)
+            DeleteFileA(path.c_str());
+        DeleteFileA("C:\\APP\\DOCS\\NEXT.TXT");
+    }
 }
 
 // ---- Files in use ---------------------------------------------------------------------------
