@@ -4,6 +4,7 @@
 #pragma once
 
 #include "afx/afx.h"
+#include "afx/afxdlgs.h"
 
 #include "afx/dc.h"
 #include "afx/ddx.h"

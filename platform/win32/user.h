@@ -1266,6 +1266,10 @@ LONG WINAPI GetDialogBaseUnits(void);
 // simulated machine's main (platform/sim/main) calls it as Windows' start-up code does.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);
 
+// Registered messages: one number from 0xC000 on per name (letter case ignored), the
+// same for every caller in the session; 0 for an empty name.
+UINT WINAPI RegisterWindowMessageA(LPCSTR lpString);
+
 // Message boxes, sounds
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 BOOL WINAPI MessageBeep(UINT uType);
@@ -1337,6 +1341,7 @@ BOOL WINAPI DestroyIcon(HICON hIcon);
 #define SetDlgItemText SetDlgItemTextA
 #define SendDlgItemMessage SendDlgItemMessageA
 #define MessageBox MessageBoxA
+#define RegisterWindowMessage RegisterWindowMessageA
 #define LoadIcon LoadIconA
 #define LoadCursor LoadCursorA
 #define LoadBitmap LoadBitmapA

@@ -8,8 +8,10 @@
 #ifdef _WIN32
 #include <shlobj.h>
 #include <windows.h>
+#include <commdlg.h>
 #else
 #include "win32/advapi.h"
+#include "win32/commdlg.h"
 #include "win32/crt.h"
 #include "win32/ddeml.h"
 #include "win32/gdi.h"

@@ -4,6 +4,11 @@
 #include "app/setupapp.h"
 #include "resources/resource.h"
 #include "setupinfo/profile.h"
+#include "ui/folderdlg.h"
+
+BEGIN_MESSAGE_MAP(CInsertDisketteDialog, CExpandDialog)
+ON_BN_CLICKED(IDC_BROWSE, OnBrowse)
+END_MESSAGE_MAP()
 
 CInsertDisketteDialog::CInsertDisketteDialog(const CPathName& pathMissing, int nDiskette,
                                              CWnd* pParent)
@@ -61,4 +66,15 @@ void CInsertDisketteDialog::OnOK() {
     FlashWindow(TRUE);
     FlashWindow(FALSE);
     ::MessageBeep(MB_ICONASTERISK);
+    // Still missing: the location and Browse come into view.
+    if (!m_bExpanded)
+        ToggleDetails();
+}
+
+void CInsertDisketteDialog::OnBrowse() {
+    if (!UpdateData(TRUE))
+        return;
+    CFolderDialog dlg(this);
+    dlg.BrowseForFolder(m_strLocation);
+    UpdateData(FALSE);
 }

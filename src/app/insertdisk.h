@@ -3,7 +3,9 @@
 //
 // Folded, the dialog shows the prompt, the diskette icon, OK and Cancel; the lower part
 // (the explanation, the location field and Browse) stays folded away. OK ends the dialog
-// only once the file is present in the location; otherwise the dialog flashes and beeps.
+// only once the file is present in the location; otherwise the dialog flashes, beeps and
+// folds out its lower part, so that a person whose files are elsewhere can type their
+// folder or pick it with Browse (the folder chooser).
 #pragma once
 
 #include "engine/pathname.h"
@@ -22,4 +24,9 @@ public:
 
 protected:
     void OnOK() override;
+    // Browse: the folder chooser on the location, the controls read before and written
+    // back after.
+    afx_msg void OnBrowse();
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -55,6 +55,7 @@ CReadInfoPage::CReadInfoPage()
 int CReadInfoPage::RunStep() {
     CSetupApp* pApp = GetSetupApp();
     ReadSetupInformation(pApp->GetModel(), *pApp->m_pSetupInfoPath, PumpMessages);
+    pApp->ApplySetupType();
     return m_nNextPage;
 }
 
@@ -154,13 +155,7 @@ int CCopyPage::InstallFiles() {
     CSetupApp* pApp = GetSetupApp();
 
     // The gauge's range: the bytes of the selected groups' items.
-    DWORD dwTotal = 0;
-    for (POSITION pos = pApp->m_pInstallItems->GetHeadPosition(); pos != NULL;) {
-        const CInstallItem* pItem =
-            static_cast<const CInstallItem*>(pApp->m_pInstallItems->GetNext(pos));
-        if (pItem->m_pGroup != NULL && pItem->m_pGroup->m_bSelected)
-            dwTotal += static_cast<DWORD>(pItem->m_nSize);
-    }
+    const DWORD dwTotal = static_cast<DWORD>(pApp->m_pInstallItems->TotalRequired(0, FALSE));
     m_wndGauge.m_nMin = 1;
     m_wndGauge.m_nMax = dwTotal;
     m_wndGauge.m_nPos = 0;
@@ -196,6 +191,7 @@ int CCopyPage::InstallFiles() {
 void CCopyPage::CopyItem(CInstallItem* pItem) {
     SetDlgItemText(IDC_ITEMNAME, pItem->m_strName);
     UpdateWindow();
+    pItem->Install(this);
 }
 
 void CCopyPage::OnProgress() {

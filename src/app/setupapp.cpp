@@ -7,6 +7,7 @@
 #include "engine/distsource.h"
 #include "resources/resource.h"
 #include "setupinfo/profile.h"
+#include "system/registry.h"
 #include "system/statusmif.h"
 #include "ui/errordlg.h"
 #include "ui/pump.h"
@@ -15,7 +16,7 @@ CSetupApp::CSetupApp()
     : m_bUninstall(FALSE), m_pDestinations(NULL), m_pGroups(NULL), m_pProgramItems(NULL),
       m_pInstallItems(NULL), m_pDiskettes(NULL), m_pSetupInfoPath(NULL), m_pSourcePath(NULL),
       m_pLogPath(NULL), m_bSuccess(TRUE), m_bBatch(FALSE), m_bIgnoreConditions(FALSE),
-      m_bRestartNeeded(FALSE) {}
+      m_bRestartNeeded(FALSE), m_nSetupType(-1) {}
 
 CSetupApp::~CSetupApp() {}
 
@@ -112,6 +113,19 @@ void CSetupApp::ParseSwitches() {
         m_bBatch = TRUE;
     if (switches.HasSwitch("I"))
         m_bIgnoreConditions = TRUE;
+    if (switches.Lookup("T", strValue)) {
+        // One digit only: "/T:" or "/T:12" must not select anything by accident.
+        if (strValue.GetLength() == 1 && strValue[0] >= '0' && strValue[0] <= '4')
+            m_nSetupType = strValue[0] - '0';
+        else
+            ::LogEvent(this, "Setup type '%s' is not 0 to 4; no groups are selected.",
+                       (LPCTSTR)strValue);
+    }
+}
+
+void CSetupApp::ApplySetupType() {
+    if (m_nSetupType >= 0)
+        SelectGroups(m_nSetupType);
 }
 
 void CSetupApp::BeginUninstall() {
@@ -139,7 +153,12 @@ BOOL CSetupApp::PromptForFile(LPCTSTR lpszFileName, int nDiskette) {
     CPathName path(*m_pSourcePath);
     path.SetFileName(lpszFileName);
     CInsertDisketteDialog dlg(path, nDiskette);
-    return dlg.DoModal() == IDOK;
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    // OK means the file is in the dialog's location, which the user may have changed:
+    // the diskette's files are read from there.
+    SetSourceFolder(dlg.m_strLocation);
+    return TRUE;
 }
 
 void CSetupApp::SetSourceFolder(LPCTSTR lpszFolder) {
@@ -280,5 +299,46 @@ void CSetupApp::LogEvent(LPCTSTR lpszText) {
 }
 
 void CSetupApp::PumpMessages() {
+    ::PumpMessages();
+}
+
+// ---- The copy engine's site -------------------------------------------------------------
+
+BOOL CSetupApp::GetDestinationFolder(int nId, CPathName& folder) {
+    const CDestination* pDestination = m_pDestinations->Find(nId);
+    if (pDestination == NULL)
+        return FALSE;
+    folder = pDestination->m_path;
+    return TRUE;
+}
+
+CString CSetupApp::GetGroupKey(const CGroup* pGroup) {
+    return pGroup != NULL ? pGroup->m_strKey : CString();
+}
+
+BOOL CSetupApp::IsInstallSucceeding() {
+    return m_bSuccess;
+}
+
+void CSetupApp::SetRestartNeeded() {
+    m_bRestartNeeded = TRUE;
+}
+
+void CSetupApp::IncrementSharedDllCount(LPCTSTR lpszPath) {
+    CSharedDllCount count(lpszPath);
+    count.Increment();
+}
+
+void CSetupApp::SetProgramItemPath(LPCTSTR lpszFileName, LPCTSTR lpszPath) {
+    CProgramItem* pItem = m_pProgramItems->FindByFileName(lpszFileName);
+    if (pItem != NULL)
+        pItem->m_path.SetPath(lpszPath);
+}
+
+BOOL CSetupApp::AskContinueAfterError(CException* pException, LPCTSTR lpszFileName) {
+    return ReportErrorAsk(IDS_CANNOTINSTALL, pException, lpszFileName);
+}
+
+void CSetupApp::PumpWaitingMessages() {
     ::PumpMessages();
 }

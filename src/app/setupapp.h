@@ -45,14 +45,19 @@ public:
     BOOL m_bBatch;               // switch B
     BOOL m_bIgnoreConditions;    // switch I
     BOOL m_bRestartNeeded;       // a replacement waits for the next restart
+    int m_nSetupType;            // switch T: the setup type for SelectGroups; -1 without it
 
     BOOL InitInstance() override;
     int ExitInstance() override;
     // Reports the exception under message 9 and goes on; the result is 0.
     LRESULT ProcessWndProcException(CException* e, const MSG* pMsg) override;
 
-    // Applies the switches D, U, B and I of the command line, in that order.
+    // Applies the switches D, U, B, I and T of the command line, in that order. A setup
+    // type other than 0 to 4 is logged and left out.
     void ParseSwitches();
+    // Selects the groups for the setup type of switch T, when it was given; called once
+    // the setup information is read.
+    void ApplySetupType();
     // The removal reads the installation record in place of the setup information file;
     // opens page 1545.
     void BeginUninstall();
@@ -76,6 +81,19 @@ public:
     CPathName GetSourcePath() override;
     // The copying page's progress receiver joins here with the install sequence.
     void OnItemProgress(CInstallItem* pItem) override;
+
+    // ---- The copy engine's site
+    BOOL GetDestinationFolder(int nId, CPathName& folder) override;
+    CString GetGroupKey(const CGroup* pGroup) override;
+    BOOL IsInstallSucceeding() override;
+    void SetRestartNeeded() override;
+    // HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\SharedDLLs,
+    // the path's REG_DWORD count one higher.
+    void IncrementSharedDllCount(LPCTSTR lpszPath) override;
+    void SetProgramItemPath(LPCTSTR lpszFileName, LPCTSTR lpszPath) override;
+    // Message 17 with the file name, Continue or Cancel.
+    BOOL AskContinueAfterError(CException* pException, LPCTSTR lpszFileName) override;
+    void PumpWaitingMessages() override;
 
     // What the main window asks: m_strTitle, m_bBatch, and clearing m_bSuccess.
     LPCTSTR GetMainWndTitle() const override;

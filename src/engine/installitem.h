@@ -1,11 +1,12 @@
-// installitem.h : CInstallItem, the archive reader of one item of the file list, as far
-// as reading its volumes goes: moving on to the next diskette in the middle of a member,
-// and reporting progress every 4096 bytes.
+// installitem.h : CInstallItem, one item of the file list (a plain file or an archive)
+// and its installation: reading its volumes (moving on to the next diskette in the
+// middle of a member), reporting progress every 4096 bytes, and putting its files in
+// place one CInstallMember at a time.
 //
 // The item asks the application object for what only it knows through CInstallSite: the
 // folder the diskettes are read from, the prompt that makes a diskette's file reachable
-// there, and the progress receiver. The copy engine adds the item's file-list fields and
-// its Install operation to this class.
+// there, the progress receiver, the destinations and program items of the model, the
+// installation record, the outcome flags, the shared-DLL counts and the error report.
 #pragma once
 
 #include "afx/afx.h"
@@ -14,6 +15,7 @@
 
 class CGroup;
 class CInstallItem;
+class CCopyProgressPage;
 
 // Implemented by the application object (CSetupApp).
 class CInstallSite {
@@ -29,6 +31,32 @@ public:
     // a progress receiver is registered, the receiver updates its gauge, may pump
     // messages and may call the item's Abort.
     virtual void OnItemProgress(CInstallItem* pItem) = 0;
+
+    // What the copy engine needs besides. The archive tools implement only the three
+    // above, so these answer as a site without a model does: no destinations (a file
+    // cannot be placed), no record, nothing counted, errors end the installation.
+
+    // The folder of destination nId, in folder form; FALSE when the model has none.
+    virtual BOOL GetDestinationFolder(int nId, CPathName& folder);
+    // The section of the installation record that pGroup's files are listed under.
+    virtual CString GetGroupKey(const CGroup* pGroup);
+    // The installation record file; NULL when there is none.
+    virtual CPathName* GetLogPath();
+    // The application's m_bSuccess, and clearing it.
+    virtual BOOL IsInstallSucceeding();
+    virtual void MarkInstallFailed();
+    // Sets the application's m_bRestartNeeded.
+    virtual void SetRestartNeeded();
+    // One more user of the shared DLL lpszPath (a full path).
+    virtual void IncrementSharedDllCount(LPCTSTR lpszPath);
+    // The program item keyed by lpszFileName (any letter case), if there is one, gets
+    // lpszPath as its installed command path.
+    virtual void SetProgramItemPath(LPCTSTR lpszFileName, LPCTSTR lpszPath);
+    // Reports an item that could not be installed (message 17 with lpszFileName and the
+    // exception's details, Continue or Cancel); TRUE when the user chose to continue.
+    virtual BOOL AskContinueAfterError(CException* pException, LPCTSTR lpszFileName);
+    // Dispatches the messages waiting for the program's windows.
+    virtual void PumpWaitingMessages();
 };
 
 class CInstallItem : public CArchiveFile {
@@ -47,6 +75,14 @@ public:
     // while pOther does not.
     BOOL GoesBefore(const CInstallItem* pOther) const;
 
+    // Installs the item's files; every error is reported here (Continue or Cancel) and
+    // none leaves it. Afterwards the site's IsInstallSucceeding says whether to go on.
+    // pPage (may be NULL) is told the file being installed and a cancel.
+    void Install(CCopyProgressPage* pPage);
+    // The bytes the item takes on a drive with clusters of nClusterSize bytes (0: the
+    // plain byte count).
+    int EstimateSpace(int nClusterSize) const;
+
     int m_nDiskette; // the diskette that holds the current volume
     CInstallSite* m_pSite;
 
@@ -59,6 +95,10 @@ public:
     int m_nDestination; // destination id of a plain file (16-bit value)
     CString m_strText;  // kept, not used
     CGroup* m_pGroup;   // the group whose file list holds the item; not owned
+
+protected:
+    void InstallArchiveFiles(CCopyProgressPage* pPage);
+    void InstallPlainFile(CCopyProgressPage* pPage, const CPathName& path);
 };
 
 // The name of the volume after lpszFileName: its last character one higher. FALSE when

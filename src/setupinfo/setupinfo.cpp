@@ -309,6 +309,16 @@ void CInstallItemList::InsertByDiskette(CInstallItem* pItem) {
     AddTail(pItem);
 }
 
+int CInstallItemList::TotalRequired(int nClusterSize, BOOL bAll) const {
+    int nTotal = 0;
+    for (POSITION pos = GetHeadPosition(); pos != NULL;) {
+        const CInstallItem* pItem = static_cast<const CInstallItem*>(GetNext(pos));
+        if (bAll || (pItem->m_pGroup != NULL && pItem->m_pGroup->m_bSelected))
+            nTotal += pItem->EstimateSpace(nClusterSize);
+    }
+    return nTotal;
+}
+
 void CInstallItemList::ReadGroupItems(const CPathName& file, CGroupMap* pGroups,
                                       CInstallSite* pSite) {
     POSITION posGroup = pGroups->GetStartPosition();

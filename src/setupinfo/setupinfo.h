@@ -151,6 +151,10 @@ public:
     void InsertByDiskette(CInstallItem* pItem);
     void DeleteAll();
 
+    // The sum of the items' EstimateSpace(nClusterSize): over all items when bAll is
+    // TRUE, else over the items whose group is selected.
+    int TotalRequired(int nClusterSize, BOOL bAll) const;
+
     // Reads the section of every group of *pGroups, in map order; the items are made
     // with pSite (which may be NULL) and belong to their group. Throws
     // CInstallProfileException (code 0) for an entry whose key is not a plain file name.
