@@ -29,6 +29,44 @@ void RemoveAll(const std::filesystem::path& p) {
     std::filesystem::remove_all(p, ec);
 }
 
+// The registry keys whose new subkeys a test may leave behind.
+struct Parent {
+    HKEY root;
+    const char* path;
+};
+const Parent kParents[] = {{HKEY_LOCAL_MACHINE, "SOFTWARE"},
+                           {HKEY_CURRENT_USER, ""},
+                           {HKEY_CURRENT_USER, "Software"},
+                           {HKEY_CLASSES_ROOT, ""}};
+
+std::vector<std::string> SubKeys(const Parent& p) {
+    std::vector<std::string> names;
+    HKEY h = nullptr;
+    if (RegOpenKeyExA(p.root, p.path, 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return names;
+    char name[MAX_PATH];
+    for (DWORD i = 0; RegEnumKeyA(h, i, name, sizeof name) == ERROR_SUCCESS; i++)
+        names.emplace_back(name);
+    RegCloseKey(h);
+    return names;
+}
+
+// RegDeleteKeyA removes only keys without subkeys (NT's rule), so the subkeys go first.
+void DeleteKeyTree(HKEY parent, const std::string& name) {
+    HKEY h = nullptr;
+    if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS)
+        return;
+    char sub[MAX_PATH];
+    while (RegEnumKeyA(h, 0, sub, sizeof sub) == ERROR_SUCCESS) {
+        const std::string child = sub;
+        DeleteKeyTree(h, child);
+        if (RegEnumKeyA(h, 0, sub, sizeof sub) == ERROR_SUCCESS && child == sub)
+            break; // cannot be removed; do not loop on it
+    }
+    RegCloseKey(h);
+    RegDeleteKeyA(parent, name.c_str());
+}
+
 } // namespace
 
 ScopedMachine::ScopedMachine(Template, const AttachOptions&) {
@@ -36,6 +74,8 @@ ScopedMachine::ScopedMachine(Template, const AttachOptions&) {
     std::filesystem::create_directories(kTemp);
     SetCurrentDirectoryA("C:\\");
     rootBefore_ = RootEntries();
+    for (const Parent& p : kParents)
+        keysBefore_.push_back(SubKeys(p));
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     char name[MAX_PATH] = {};
@@ -53,6 +93,17 @@ ScopedMachine::~ScopedMachine() {
         if (std::find(rootBefore_.begin(), rootBefore_.end(), entry) == rootBefore_.end())
             RemoveAll(entry);
     RemoveAll(kTemp);
+    for (std::size_t i = 0; i < std::size(kParents); i++) {
+        HKEY parent = nullptr;
+        if (RegOpenKeyExA(kParents[i].root, kParents[i].path, 0, KEY_ALL_ACCESS, &parent) !=
+            ERROR_SUCCESS)
+            continue;
+        for (const std::string& name : SubKeys(kParents[i]))
+            if (std::find(keysBefore_[i].begin(), keysBefore_[i].end(), name) ==
+                keysBefore_[i].end())
+                DeleteKeyTree(parent, name);
+        RegCloseKey(parent);
+    }
 }
 
 void WriteHostFile(const std::filesystem::path& hostPath, const std::string& contents) {

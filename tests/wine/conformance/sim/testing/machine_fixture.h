@@ -39,6 +39,7 @@ public:
 private:
     std::filesystem::path dir_;
     std::vector<std::filesystem::path> rootBefore_;
+    std::vector<std::vector<std::string>> keysBefore_;
 };
 
 class MachineTest : public ::testing::Test {
