@@ -27,6 +27,12 @@
 #define afx_msg
 #define AFX_MSG_CALL
 
+// The 16-bit message that stands for the WM_CTLCOLOR... family in the message maps
+// (ON_WM_CTLCOLOR): the class library's own, not the system's; no Win32 header has it.
+#ifndef WM_CTLCOLOR
+#define WM_CTLCOLOR 0x0019
+#endif
+
 class CCmdTarget;
 class CWnd;
 class CDC;
@@ -82,7 +88,7 @@ struct AFX_MSGMAP_ENTRY {
 };
 
 struct AFX_MSGMAP {
-    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP*(PASCAL* pfnGetBaseMap)();
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 

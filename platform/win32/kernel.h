@@ -65,13 +65,14 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 typedef struct _OVERLAPPED {
     ULONG_PTR Internal;
     ULONG_PTR InternalHigh;
+    // Unnamed, as <minwinbase.h> has them for C++: ov.Offset, not ov.u.s.Offset.
     union {
         struct {
             DWORD Offset;
             DWORD OffsetHigh;
-        } s;
+        };
         PVOID Pointer;
-    } u;
+    };
     HANDLE hEvent;
 } OVERLAPPED, *LPOVERLAPPED;
 

@@ -6,9 +6,27 @@
 #pragma once
 
 #ifdef _WIN32
-#include <shlobj.h>
+// An NT 4.0 program: the system's headers offer what NT 4.0 has, with its values.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0400
+#endif
+#ifndef WINVER
+#define WINVER 0x0400
+#endif
 #include <windows.h>
+// Not all in <windows.h>: the common dialogs, the DDE management library, the shell's
+// folders and links, and the run-time library's pieces that crt.h declares for the
+// simulated machine.
 #include <commdlg.h>
+#include <ddeml.h>
+#include <shlobj.h>
+#include <tchar.h>
+#include <winver.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #else
 #include "win32/advapi.h"
 #include "win32/commdlg.h"

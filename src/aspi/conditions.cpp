@@ -55,11 +55,13 @@ BOOL QueryControllerPresent() {
     std::memset(&overlapped, 0, sizeof overlapped);
     overlapped.hEvent = hEvent;
 
-    // The driver takes the address as the whole record, whatever the stated lengths.
+    // The request states the whole record both ways: a driver that takes the address as
+    // the record reads and writes no more than the caller has, and one that checks the
+    // lengths (as a real driver must) is satisfied.
     DWORD dwReturned = 0;
     BOOL bAnswer = TRUE;
-    if (!::DeviceIoControl(hDevice, IOCTL_CONTROLLER_QUERY, &query, 4, &query, 4, &dwReturned,
-                           &overlapped)) {
+    if (!::DeviceIoControl(hDevice, IOCTL_CONTROLLER_QUERY, &query, sizeof query, &query,
+                           sizeof query, &dwReturned, &overlapped)) {
         if (::GetLastError() == ERROR_IO_PENDING)
             bAnswer = ::WaitForSingleObject(hEvent, INFINITE) == WAIT_OBJECT_0;
         else

@@ -49,6 +49,13 @@ public:
         ProgramResult result = sim::testing::RunBuiltProgram("wnsetup", args);
         machine_.Reattach();
         journal_ = sim::ReadJournal();
+        // The run's own exit code, whole, as the program returned it; the journal's other
+        // events are the run's.
+        exitCode_.reset();
+        if (!journal_.empty() && journal_.back().kind == "exit") {
+            exitCode_ = std::stoi(journal_.back().fields.at(0));
+            journal_.pop_back();
+        }
         return result;
     }
 
@@ -198,6 +205,7 @@ public:
     }
 
     std::vector<sim::JournalEntry> journal_;
+    std::optional<int> exitCode_; // none when the program did not return (the session ended)
 };
 
 } // namespace wnsetup::e2e

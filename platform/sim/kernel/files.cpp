@@ -455,8 +455,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     if (!lpBuffer && nNumberOfBytesToRead)
         return Fail(ERROR_NOACCESS);
     if (lpOverlapped) {
-        const off_t offset = static_cast<off_t>(lpOverlapped->u.s.Offset) |
-                             (static_cast<off_t>(lpOverlapped->u.s.OffsetHigh) << 32);
+        const off_t offset = static_cast<off_t>(lpOverlapped->Offset) |
+                             (static_cast<off_t>(lpOverlapped->OffsetHigh) << 32);
         if (::lseek(f->fd(), offset, SEEK_SET) < 0)
             return Fail(ERROR_NEGATIVE_SEEK);
         f->SetPointer(static_cast<std::uint64_t>(offset));
@@ -506,10 +506,10 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
         return Fail(ERROR_ACCESS_DENIED);
     if (!lpBuffer && nNumberOfBytesToWrite)
         return Fail(ERROR_NOACCESS);
-    const std::uint64_t pos =
-        lpOverlapped ? static_cast<std::uint64_t>(lpOverlapped->u.s.Offset) |
-                           (static_cast<std::uint64_t>(lpOverlapped->u.s.OffsetHigh) << 32)
-                     : f->pointer();
+    const std::uint64_t pos = lpOverlapped
+                                  ? static_cast<std::uint64_t>(lpOverlapped->Offset) |
+                                        (static_cast<std::uint64_t>(lpOverlapped->OffsetHigh) << 32)
+                                  : f->pointer();
     FileNode& node = f->node();
     const std::uint64_t end = pos + nNumberOfBytesToWrite;
     if (end > node.size) {

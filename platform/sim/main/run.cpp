@@ -2,6 +2,7 @@
 
 #include "sim/display/snapshots.h"
 #include "sim/display/window.h"
+#include "sim/kernel/journal.h"
 #include "sim/robot.h"
 #include "sim/sim.h"
 #include "win32/win32.h"
@@ -122,6 +123,9 @@ int RunProgram(const Options& options, const std::string& programName) {
     std::vector<char> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back('\0');
     int result = ::WinMain(::GetModuleHandleA(NULL), NULL, buffer.data(), SW_SHOWNORMAL);
+    // A Windows exit code has 32 bits, a host's exit status 8: the journal keeps the whole
+    // code (3010 leaves the host process as 194).
+    Journal("exit", std::to_string(result));
     if (robot && !robot->finished()) {
         std::fprintf(stderr,
                      "%s: the program ended (exit code %d) before the robot's %s was carried "

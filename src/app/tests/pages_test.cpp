@@ -2,6 +2,7 @@
 // the test's own process on a fresh machine.
 #include "app/pages.h"
 #include "app_fixture.h"
+#include "engine/installmember.h"
 #include "resources/resource.h"
 #include "setupinfo/profile.h"
 #include "sim/kernel/tests/test_util.h"
@@ -37,6 +38,10 @@ protected:
         if (pShown_ != NULL)
             pShown_->ShowWindow(SW_HIDE);
         pShown_ = pPage;
+        // The steps the pages posted themselves are not to run here.
+        MSG msg;
+        while (::PeekMessageA(&msg, NULL, WM_RUNSTEP, WM_RUNSTEP, PM_REMOVE)) {
+        }
         return pPage;
     }
     static sim::screen::Pixels Paint() {
@@ -111,6 +116,52 @@ TEST_F(PagesTest, CopyingPageGivesTheGaugeItsPlaceBelowTheText) {
     EXPECT_TRUE(pCopy->m_bCancelRequested);
     EXPECT_EQ(GetCurrentPage(), FindPage(102)); // navigation did not move
     EXPECT_TRUE(theApp.m_bSuccess);
+}
+
+TEST_F(PagesTest, ProgressShowsTheFileAndAsksAboutAPendingCancel) {
+    ASSERT_TRUE(theApp.InitInstance());
+    CCopyPage* pCopy = static_cast<CCopyPage*>(Show(108));
+    pCopy->m_wndGauge.m_nMin = 1;
+    pCopy->m_wndGauge.m_nMax = 8192;
+    CInstallItem item(&theApp);
+    CInstallMember member;
+    member.m_pItem = &item;
+    member.m_target.SetPath("C:\\WNASPI32\\README.TXT");
+    member.m_header.dwUnpackedSize = 4096;
+    member.m_nWriteCount = 2048;
+
+    // No file being installed: nothing happens, a pending cancel stays pending.
+    pCopy->m_bCancelRequested = TRUE;
+    pCopy->OnProgress();
+    EXPECT_TRUE(pCopy->m_bCancelRequested);
+    EXPECT_TRUE(Kinds("msgbox").empty());
+
+    sim::Robot robot;
+    robot.Answer(sim::RobotButton::No, "Do you really want to exit Setup?")
+        .Answer(sim::RobotButton::Yes, "Do you really want to exit Setup?");
+    robot.Install();
+    pCopy->SetCurrentMember(&member);
+    // Cancel refused: the request goes, the copying goes on and shows how far it is.
+    pCopy->OnProgress();
+    EXPECT_FALSE(pCopy->m_bCancelRequested);
+    EXPECT_TRUE(theApp.m_bSuccess);
+    EXPECT_EQ(pCopy->m_wndGauge.m_nPos, 2048u);
+    CString strProgress;
+    pCopy->GetDlgItemText(IDC_ITEMPROGRESS, strProgress);
+    EXPECT_EQ(strProgress, "C:\\WNASPI32\\README.TXT (50%)");
+    // A file of no bytes is complete.
+    member.m_header.dwUnpackedSize = 0;
+    pCopy->OnProgress();
+    pCopy->GetDlgItemText(IDC_ITEMPROGRESS, strProgress);
+    EXPECT_EQ(strProgress, "C:\\WNASPI32\\README.TXT (100%)");
+
+    // Cancel confirmed: the installation has failed and ends on 116.
+    pCopy->m_bCancelRequested = TRUE;
+    pCopy->OnProgress();
+    EXPECT_FALSE(theApp.m_bSuccess);
+    EXPECT_EQ(pCopy->m_nNextPage, 116);
+    EXPECT_TRUE(robot.finished());
+    pCopy->SetCurrentMember(NULL);
 }
 
 TEST_F(PagesTest, RestartThatTheSystemRefusesIsToldAndThePageStays) {

@@ -481,10 +481,10 @@ TEST_F(FilesTest, FilePointerFollowsEveryCall) {
     EXPECT_EQ(GetFileSize(h, nullptr), 11u);
 
     OVERLAPPED at{};
-    at.u.s.Offset = 2;
+    at.Offset = 2;
     ASSERT_TRUE(WriteFile(h, "xy", 2, &n, &at));
     EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 4u) << "after the positioned write";
-    at.u.s.Offset = 8;
+    at.Offset = 8;
     ASSERT_TRUE(ReadFile(h, buf, 3, &n, &at));
     EXPECT_EQ(std::string(buf, 3), "ABC");
     EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 11u) << "after the positioned read";
