@@ -162,6 +162,12 @@ int CCopyPage::InstallFiles() {
     s_pProgressReceiver = this;
     SetBillboardRange(dwTotal);
 
+    // Making a destination folder makes it the current directory, where the fixed steps
+    // look first for the layer's files: they look where the run started, as a
+    // distribution copied to folders on a hard disk needs.
+    char szStarted[MAX_PATH];
+    const DWORD nStarted = ::GetCurrentDirectoryA(sizeof szStarted, szStarted);
+
     POSITION pos = pApp->m_pInstallItems->GetHeadPosition();
     while (pos != NULL) {
         CInstallItem* pItem = static_cast<CInstallItem*>(pApp->m_pInstallItems->GetNext(pos));
@@ -174,6 +180,9 @@ int CCopyPage::InstallFiles() {
             return PAGE_NOTCOMPLETE;
         }
     }
+
+    if (nStarted != 0 && nStarted < sizeof szStarted)
+        ::SetCurrentDirectoryA(szStarted);
 
     // From here on each step tells the user of its own failures and the next one runs.
     InstallAspiDriver();

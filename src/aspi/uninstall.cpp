@@ -7,6 +7,9 @@
 #include "system/registry.h"
 #include "ui/pump.h"
 
+#include <algorithm>
+#include <vector>
+
 void RemoveGroupFiles(const CGroupMap* pGroups, const CPathName& recordFile,
                       const CDestinationMap* pDestinations) {
     POSITION pos = pGroups->GetStartPosition();
@@ -61,6 +64,7 @@ void RemoveInstalledFile(LPCTSTR lpszFileName, int nDestination,
 }
 
 void RemoveDestinationFolders(const CDestinationMap* pDestinations) {
+    std::vector<const CDestination*> folders;
     POSITION pos = pDestinations->GetStartPosition();
     while (pos != NULL) {
         WORD wId = 0;
@@ -69,6 +73,14 @@ void RemoveDestinationFolders(const CDestinationMap* pDestinations) {
         const CDestination* pDestination = static_cast<const CDestination*>(pObject);
         if (pDestination->m_nId < 0 || pDestination->m_path.GetPath().IsEmpty())
             continue;
-        pDestination->m_path.RemoveFolder();
+        folders.push_back(pDestination);
     }
+    // A destination below another (C:\APP\DOCS below C:\APP) goes first, so that the
+    // folder above it is empty when its turn comes, whatever the map's order.
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const CDestination* a, const CDestination* b) {
+                         return a->m_path.GetPath().GetLength() > b->m_path.GetPath().GetLength();
+                     });
+    for (const CDestination* pDestination : folders)
+        pDestination->m_path.RemoveFolder();
 }

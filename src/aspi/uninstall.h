@@ -40,7 +40,8 @@ void RemoveFilesOfGroup(const CGroup* pGroup, const CPathName& recordFile,
 void RemoveInstalledFile(LPCTSTR lpszFileName, int nDestination,
                          const CDestinationMap* pDestinations);
 
-// Removes the folder of every destination with an id of 0 or more and a path; the
+// Removes the folder of every destination with an id of 0 or more and a path, the
+// deepest first (so a destination's folder inside another's goes before it); the
 // Windows, system and temporary folders are never touched. Only an empty folder goes: one
 // that still holds files or folders stays.
 void RemoveDestinationFolders(const CDestinationMap* pDestinations);

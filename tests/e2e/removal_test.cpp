@@ -83,4 +83,54 @@ TEST_F(RemovalTest, MachineWithoutALayerKeepsNone) {
     }
 }
 
+TEST_F(RemovalTest, DisketteSetInstallsItsGroupsAndTheRemovalTakesThemAway) {
+    // The demo distribution as diskettes copied to C:\DIST\DISK01, DISK02: the groups'
+    // archives span them, the program files and SETUP.INI are on the first.
+    sim::Detach();
+    const ProgramResult laid =
+        sim::testing::RunBuiltProgram("mkdist", "--machine '" + machine_.dir().string() +
+                                                    "' --diskettes 'C:\\DIST' "
+                                                    "--disk-size 40960");
+    machine_.Reattach();
+    ASSERT_EQ(laid.status, 0) << laid.output;
+    ASSERT_TRUE(Exists("C:\\DIST\\DISK02\\DOCS.AR2")) << laid.output;
+    AddController();
+    const std::string options = "--module 'C:\\DIST\\DISK01\\SETUP.EXE' --cwd 'C:\\DIST\\DISK01'";
+    const ProgramResult install = Run("/T:4 /B", "", options);
+    ASSERT_EQ(install.status, kDone) << Describe(install);
+    // The billboards follow the bytes of the file being copied against the whole amount.
+    EXPECT_EQ(Dialogs(), (std::vector<int>{102, 114, 108, 118, 120, 1549, 115}))
+        << Describe(install);
+    for (const char* path : {"C:\\WNASPI32\\DOCS\\README.TXT", "C:\\WNASPI32\\DOCS\\MANUAL.TXT",
+                             "C:\\WNASPI32\\ASPICHK.EXE", "C:\\WINNT\\system32\\ASPIUTIL.DLL"})
+        EXPECT_TRUE(Exists(path)) << path;
+    // The layer too: the fixed steps found its files where the run started.
+    EXPECT_EQ(ServiceState("VelAspi32"), "running");
+    // The sample's shortcut, with the installed program as its target.
+    const char* const kShortcut = "C:\\WINNT\\Profiles\\Administrator\\Start Menu\\Programs\\"
+                                  "WnAspi32 PM Group\\ASPI Device List.lnk";
+    EXPECT_TRUE(Exists(kShortcut));
+    char szCommand[MAX_PATH] = "";
+    ::GetPrivateProfileStringA("targets", "aspichk.exe", "", szCommand, sizeof szCommand,
+                               "C:\\WINNT\\myapp.log");
+    EXPECT_STREQ(szCommand, "0|0|0|ASPI Device List||DOCS|C:\\WNASPI32\\ASPICHK.EXE");
+
+    const ProgramResult removal = Run("/U /B", "", options);
+    ASSERT_EQ(removal.status, kDone) << Describe(removal);
+    ExpectLayerRemoved();
+    for (const char* path : {"C:\\WNASPI32\\DOCS\\README.TXT", "C:\\WNASPI32\\ASPICHK.EXE",
+                             kShortcut, "C:\\WNASPI32\\DOCS", "C:\\WNASPI32"})
+        EXPECT_FALSE(Exists(path)) << path;
+    // The shared library stays, and its count is gone.
+    EXPECT_TRUE(Exists("C:\\WINNT\\system32\\ASPIUTIL.DLL"));
+    HKEY hKey = NULL;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                              "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0,
+                              KEY_READ, &hKey),
+              ERROR_SUCCESS);
+    EXPECT_EQ(::RegQueryValueExA(hKey, "C:\\WINNT\\system32\\ASPIUTIL.DLL", NULL, NULL, NULL, NULL),
+              ERROR_FILE_NOT_FOUND);
+    ::RegCloseKey(hKey);
+}
+
 } // namespace

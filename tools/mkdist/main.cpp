@@ -6,9 +6,19 @@
 //   mkdist --machine DIR [--dist DISTDIR]   beside the machine's setup program
 //                                           (machine.ini [system] ModulePath, A:\SETUP.EXE)
 //   mkdist --output FOLDER [--dist DISTDIR] into a host folder, as SETUP.INI and the files
+//   mkdist --machine DIR --diskettes WINFOLDER [--disk-size BYTES] [--dist DISTDIR]
+//                                           as a set of diskettes DISK01, DISK02, ... in a
+//                                           folder of the machine: the layer's files and
+//                                           SETUP.INI on the first, the groups' archives
+//                                           spanning them all
+#include "diskset.h"
 #include "sim/kernel/ini.h"
 #include "sim/kernel/pe_writer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,9 +32,14 @@ namespace {
 constexpr const char* kUsage =
     "usage: mkdist --machine DIR [--dist DISTDIR]\n"
     "       mkdist --output FOLDER [--dist DISTDIR]\n"
+    "       mkdist --machine DIR --diskettes WINFOLDER [--disk-size BYTES] [--dist DISTDIR]\n"
     "  Lays the distribution out beside the machine's setup program (the folder and name\n"
     "  of machine.ini's ModulePath, A:\\SETUP.EXE on a new machine), or into FOLDER as\n"
-    "  SETUP.INI. DISTDIR holds setup.ini and files.ini (default: " WNSETUP_DIST_DIR ").\n";
+    "  SETUP.INI. With --diskettes the distribution is a set of diskettes DISK01, DISK02,\n"
+    "  ... in that folder of the machine (C:\\DIST): the program files and SETUP.INI on the\n"
+    "  first, the groups' archives spanning all (diskettes of BYTES, default 1457664); run\n"
+    "  wnsetup --module WINFOLDER\\DISK01\\SETUP.EXE --cwd WINFOLDER\\DISK01 -- /T:4 on it.\n"
+    "  DISTDIR holds setup.ini and files.ini (default: " WNSETUP_DIST_DIR ").\n";
 
 int Fail(const std::string& message) {
     std::cerr << "mkdist: " << message << "\n";
@@ -36,6 +51,13 @@ int Usage(const std::string& message) {
         std::cerr << "mkdist: " << message << "\n";
     std::cerr << kUsage;
     return 2;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
 }
 
 std::string Lower(std::string text) {
@@ -64,6 +86,44 @@ bool ModuleFolder(const fs::path& machine, const std::string& modulePath, fs::pa
     const std::string::size_type dot = rest.rfind('.');
     iniName = (dot == std::string::npos ? rest : rest.substr(0, dot)) + ".INI";
     return true;
+}
+
+// The host folder of a Windows folder path on the machine ("C:\\DIST": DIR/drives/c/DIST).
+bool HostFolder(const fs::path& machine, const std::string& windowsFolder, fs::path& folder,
+                std::string& why) {
+    if (windowsFolder.size() < 2 || windowsFolder[1] != ':') {
+        why = "'" + windowsFolder + "' is not a full path";
+        return false;
+    }
+    folder = machine / "drives" / Lower(windowsFolder.substr(0, 1));
+    std::string rest = windowsFolder.size() > 3 ? windowsFolder.substr(3) : "";
+    std::string::size_type slash;
+    while ((slash = rest.find('\\')) != std::string::npos) {
+        if (slash > 0)
+            folder /= rest.substr(0, slash);
+        rest.erase(0, slash + 1);
+    }
+    if (!rest.empty())
+        folder /= rest;
+    return true;
+}
+
+// The text without one of its sections (the [NAME] line up to the next section).
+std::string WithoutSection(const std::string& text, const std::string& name) {
+    std::string out;
+    bool skipping = false;
+    std::string::size_type at = 0;
+    while (at < text.size()) {
+        std::string::size_type end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        if (!line.empty() && line[0] == '[')
+            skipping = Lower(line).rfind("[" + Lower(name) + "]", 0) == 0;
+        if (!skipping)
+            out += line;
+        at = end;
+    }
+    return out;
 }
 
 bool ImageFor(const std::string& name, const sim::IniFile& files, sim::pe::ImageOptions& options,
@@ -107,19 +167,68 @@ bool ImageFor(const std::string& name, const sim::IniFile& files, sim::pe::Image
     return true;
 }
 
+// The files of files.ini that belong to archived groups (a Group= key), as the set's
+// groups: one archive a group, GROUP.AR1. Their order is files.ini's.
+bool GroupsFor(const sim::IniFile& files, std::vector<mkdist::DiskSetGroup>& groups,
+               std::string& why) {
+    for (const std::string& name : files.Sections()) {
+        const std::string key = files.GetOr(name, "Group", "");
+        if (key.empty())
+            continue;
+        std::string data;
+        if (files.GetOr(name, "Kind", "") == "text") {
+            const std::string line = files.GetOr(name, "Line", "") + "\r\n";
+            const int repeat = std::atoi(files.GetOr(name, "Repeat", "1").c_str());
+            for (int i = 0; i < repeat; i++)
+                data += line;
+        } else {
+            sim::pe::ImageOptions options;
+            if (!ImageFor(name, files, options, why))
+                return false;
+            const std::vector<BYTE> image = sim::pe::BuildImage(options);
+            data.assign(image.begin(), image.end());
+        }
+        const short destination =
+            static_cast<short>(std::atoi(files.GetOr(name, "Destination", "0").c_str()));
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const mkdist::DiskSetGroup& g) { return g.key == key; });
+        if (it == groups.end()) {
+            mkdist::DiskSetGroup group;
+            group.key = key;
+            group.name = files.GetOr(name, "GroupName", key);
+            group.description = files.GetOr(name, "GroupText", "");
+            group.archives.push_back({Upper(key) + ".AR1", {}, key});
+            groups.push_back(group);
+            it = groups.end() - 1;
+        }
+        it->archives[0].files.emplace_back(name, data, destination,
+                                           files.GetOr(name, "Compress", "1") != "0");
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     fs::path dist = WNSETUP_DIST_DIR;
     fs::path machine;
     fs::path output;
+    std::string diskettes;
+    std::uint64_t diskBytes = 1457664;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
         }
-        if ((arg == "--machine" || arg == "--output" || arg == "--dist") && i + 1 < argc) {
+        if (arg == "--diskettes" && i + 1 < argc) {
+            diskettes = argv[++i];
+        } else if (arg == "--disk-size" && i + 1 < argc) {
+            char* end = nullptr;
+            diskBytes = std::strtoull(argv[++i], &end, 10);
+            if (end == nullptr || *end != '\0' || diskBytes == 0)
+                return Usage(std::string("--disk-size '") + argv[i] + "' is not a number of bytes");
+        } else if ((arg == "--machine" || arg == "--output" || arg == "--dist") && i + 1 < argc) {
             const fs::path value = argv[++i];
             (arg == "--machine" ? machine : arg == "--output" ? output : dist) = value;
         } else {
@@ -128,6 +237,8 @@ int main(int argc, char** argv) {
     }
     if (machine.empty() == output.empty())
         return Usage("give either --machine or --output");
+    if (!diskettes.empty() && machine.empty())
+        return Usage("--diskettes needs --machine");
 
     std::ifstream setupInfo(dist / "setup.ini", std::ios::binary);
     if (!setupInfo)
@@ -145,8 +256,39 @@ int main(int argc, char** argv) {
         if (!fs::exists(machine / "machine.ini") || !config.Load(machine / "machine.ini"))
             return Fail(machine.string() + ": no machine (machine.ini cannot be read)");
         std::string why;
-        if (!ModuleFolder(machine, config.GetOr("system", "ModulePath", ""), folder, iniName, why))
+        if (!diskettes.empty()) {
+            if (!HostFolder(machine, diskettes + "\\DISK01", folder, why))
+                return Fail("--diskettes: " + why);
+        } else if (!ModuleFolder(machine, config.GetOr("system", "ModulePath", ""), folder, iniName,
+                                 why)) {
             return Fail(machine.string() + ": " + why);
+        }
+    }
+
+    // A diskette set: the groups' archives over DISK01, DISK02, ..., and the set's
+    // sections in the setup information file in place of its own diskettes.
+    std::string setText = text.str();
+    if (!diskettes.empty()) {
+        std::vector<mkdist::DiskSetGroup> groups;
+        std::string why;
+        if (!GroupsFor(files, groups, why))
+            return Fail((dist / "files.ini").string() + ": " + why);
+        mkdist::DiskSetOptions options;
+        options.diskBytes = diskBytes;
+        options.labelFormat = "WnAspi32 Disk %d";
+        try {
+            const mkdist::DiskSet set = mkdist::PackDiskSet(groups, options);
+            mkdist::WriteDiskSet(set, folder.parent_path());
+            setText = WithoutSection(setText, "diskettes") + "\r\n" + set.Sections();
+            for (std::size_t n = 0; n < set.disks.size(); n++)
+                for (const mkdist::Diskette::File& f : set.disks[n].files) {
+                    char disk[16];
+                    std::snprintf(disk, sizeof disk, "DISK%02u", static_cast<unsigned>(n + 1));
+                    std::cout << (folder.parent_path() / disk / f.name).string() << "\n";
+                }
+        } catch (const mkdist::DiskSetError& e) {
+            return Fail(e.what());
+        }
     }
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -156,7 +298,7 @@ int main(int argc, char** argv) {
     // The setup information file keeps the distribution's bytes, with CR LF line ends as
     // the diskette has them.
     std::string lines;
-    for (char c : text.str()) {
+    for (char c : setText) {
         if (c == '\n' && (lines.empty() || lines.back() != '\r'))
             lines += '\r';
         lines += c;
@@ -170,6 +312,9 @@ int main(int argc, char** argv) {
     std::cout << (folder / iniName).string() << "\n";
 
     for (const std::string& name : files.Sections()) {
+        // The files of archived groups travel in the archives only.
+        if (!files.GetOr(name, "Group", "").empty())
+            continue;
         sim::pe::ImageOptions options;
         std::string why;
         if (!ImageFor(name, files, options, why))
