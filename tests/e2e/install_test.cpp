@@ -93,6 +93,15 @@ TEST_F(InstallTest, PersonInstallsByHand) {
     ExpectStatusReport("Successful installation.", "1");
 }
 
+TEST_F(InstallTest, PersonInstallsByKeyboard) {
+    LayDistribution();
+    AddController();
+    const ProgramResult result = Run("", "install_by_keyboard.robot");
+    ASSERT_EQ(result.status, kDone) << Describe(result);
+    EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
+    ExpectLayerInstalled();
+}
+
 TEST_F(InstallTest, UnmetConditionsShowTheirLine) {
     struct Case {
         const char* name;
@@ -133,7 +142,8 @@ TEST_F(InstallTest, UnmetConditionsShowTheirLine) {
         if (c.controller)
             AddController();
         const ProgramResult result = Run(c.switches, c.script);
-        ASSERT_EQ(result.status, c.installed ? kDone : kFailed) << c.name << ": " << Describe(result);
+        ASSERT_EQ(result.status, c.installed ? kDone : kFailed)
+            << c.name << ": " << Describe(result);
         EXPECT_EQ(Dialogs(), c.dialogs) << c.name << ": " << Describe(result);
         // The check driver never stays, whatever it answered.
         EXPECT_EQ(ServiceState("VelPciCheck"),

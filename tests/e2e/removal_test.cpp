@@ -83,6 +83,43 @@ TEST_F(RemovalTest, MachineWithoutALayerKeepsNone) {
     }
 }
 
+TEST_F(RemovalTest, AfterAFailedInstallationTheStandardLayerComesBack) {
+    NewMachine(sim::Template::Nt4, /*withAspi=*/true);
+    LayDistribution();
+    AddController();
+    RemoveFile("A:\\VAspi32.dll");
+    const ProgramResult install = Run("/B", "missing_dll.robot");
+    ASSERT_EQ(install.status, wnsetup::e2e::kFailed) << Describe(install);
+    const ProgramResult removal = Run("/U /B");
+    ASSERT_EQ(removal.status, kDone) << Describe(removal);
+    ExpectLayerRemoved();
+    EXPECT_EQ(VersionMS("C:\\WINNT\\system32\\WnAspi32.dll"), 0x0004003Cu);
+    EXPECT_EQ(VersionMS("C:\\APPS\\SCANNER\\WnAspi32.dll"), 0x0004003Cu);
+    EXPECT_FALSE(Exists("C:\\WINNT\\system32\\OrgWnAspi32.dll"));
+    EXPECT_EQ(ServiceState("Aspi32"), "running");
+}
+
+TEST_F(RemovalTest, DamagedRecordRemovesNothing) {
+    NewMachine(sim::Template::Nt4, /*withAspi=*/true);
+    LayDistribution();
+    AddController();
+    ASSERT_EQ(Run("/B").status, kDone);
+    // The record lost its destinations (a cut file).
+    WriteFile("C:\\WINNT\\myapp.log", "[groups]\r\n");
+    const size_t nBefore = journal_.size();
+    const ProgramResult removal = Run("/U /B", "removal_profile_error.robot");
+    ASSERT_EQ(removal.status, wnsetup::e2e::kFailed) << Describe(removal);
+    EXPECT_EQ(Dialogs(nBefore), (std::vector<int>{1545, 114, 1544, 116})) << Describe(removal);
+    // Everything the installation left, the saved copies above all, is still there, and
+    // no uninstall program was started.
+    EXPECT_EQ(ServiceState("VelAspi32"), "running");
+    EXPECT_EQ(VersionMS("C:\\WINNT\\system32\\OrgWnAspi32.dll"), 0x0004003Cu);
+    EXPECT_EQ(VersionMS("C:\\APPS\\SCANNER\\OrgWnAspi32.dll"), 0x0004003Cu);
+    EXPECT_EQ(VersionMS("C:\\WINNT\\system32\\wnAspi32.dll"), 0x00020002u);
+    for (size_t i = nBefore; i < journal_.size(); i++)
+        EXPECT_NE(journal_[i].kind, "exec");
+}
+
 TEST_F(RemovalTest, DisketteSetInstallsItsGroupsAndTheRemovalTakesThemAway) {
     // The demo distribution as diskettes copied to C:\DIST\DISK01, DISK02: the groups'
     // archives span them, the program files and SETUP.INI are on the first.
