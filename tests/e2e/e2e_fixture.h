@@ -184,6 +184,12 @@ public:
         }
         return state;
     }
+    // A service that starts with the system and runs.
+    static void ExpectRunningAutomatic(const char* name) {
+        DWORD dwStart = 0;
+        EXPECT_EQ(ServiceState(name, &dwStart), "running") << name;
+        EXPECT_EQ(dwStart, static_cast<DWORD>(SERVICE_AUTO_START)) << name;
+    }
     // The texts of the message boxes shown.
     std::vector<std::string> MessageBoxTexts() const {
         std::vector<std::string> texts;

@@ -26,9 +26,7 @@ protected:
         EXPECT_EQ(VersionMS("C:\\WINNT\\system32\\wnAspi32.dll"), 0x00020002u);
         EXPECT_TRUE(Exists("C:\\WINNT\\system32\\_instpgm.exe"));
         EXPECT_TRUE(Exists("C:\\WINNT\\system32\\_vwdinst.exe"));
-        DWORD dwStart = 0;
-        EXPECT_EQ(ServiceState("VelAspi32", &dwStart), "running");
-        EXPECT_EQ(dwStart, static_cast<DWORD>(SERVICE_AUTO_START));
+        ExpectRunningAutomatic("VelAspi32");
         // The controller check left nothing behind.
         EXPECT_EQ(ServiceState("VelPciCheck"), "missing");
         EXPECT_FALSE(Exists("C:\\WINNT\\system32\\drivers\\VPciChk.sys"));
@@ -40,66 +38,46 @@ protected:
     }
 };
 
-TEST_F(InstallTest, BatchRunOnNt4InstallsTheLayer) {
-    LayDistribution();
-    AddController();
-    const ProgramResult result = Run("/B");
-    ASSERT_EQ(result.status, kDone) << Describe(result);
-    EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
-    ExpectLayerInstalled();
-    // No layer was there before: nothing to save.
-    EXPECT_FALSE(Exists("C:\\WINNT\\system32\\OrgWnAspi32.dll"));
-    EXPECT_TRUE(MessageBoxTexts().empty()) << Describe(result);
-    ExpectStatusReport("Successful installation.", "1");
-}
-
-TEST_F(InstallTest, StandardLayerIsSavedAndItsServiceRemoved) {
-    NewMachine(sim::Template::Nt4, /*withAspi=*/true);
-    LayDistribution();
-    AddController();
-    const ProgramResult result = Run("/B");
-    ASSERT_EQ(result.status, kDone) << Describe(result);
-    EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
-    ExpectLayerInstalled();
-    // Every copy of the standard DLL is saved in its own folder; ours takes its place in
-    // the system folder only.
-    EXPECT_EQ(VersionMS("C:\\WINNT\\system32\\OrgWnAspi32.dll"), 0x0004003Cu);
-    EXPECT_EQ(VersionMS("C:\\APPS\\SCANNER\\OrgWnAspi32.dll"), 0x0004003Cu);
-    EXPECT_FALSE(Exists("C:\\APPS\\SCANNER\\wnaspi32.dll"));
-    // The standard driver's service goes; its file stays for a removal to bring back.
-    EXPECT_EQ(ServiceState("Aspi32"), "missing");
-    EXPECT_TRUE(Exists("C:\\WINNT\\system32\\drivers\\aspi32.sys"));
-    ExpectStatusReport("Successful installation.", "1");
-}
-
-TEST_F(InstallTest, BatchRunOnNt351InstallsTheLayer) {
-    NewMachine(sim::Template::Nt351);
-    LayDistribution();
-    AddController();
-    const ProgramResult result = Run("/B");
-    ASSERT_EQ(result.status, kDone) << Describe(result);
-    EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
-    ExpectLayerInstalled();
-    ExpectStatusReport("Successful installation.", "1");
-}
-
-TEST_F(InstallTest, PersonInstallsByHand) {
-    LayDistribution();
-    AddController();
-    const ProgramResult result = Run("", "install_by_hand.robot");
-    ASSERT_EQ(result.status, kDone) << Describe(result);
-    EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
-    ExpectLayerInstalled();
-    ExpectStatusReport("Successful installation.", "1");
-}
-
-TEST_F(InstallTest, PersonInstallsByKeyboard) {
-    LayDistribution();
-    AddController();
-    const ProgramResult result = Run("", "install_by_keyboard.robot");
-    ASSERT_EQ(result.status, kDone) << Describe(result);
-    EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
-    ExpectLayerInstalled();
+TEST_F(InstallTest, GoodInstallationsInstallTheLayer) {
+    struct Case {
+        const char* name;
+        sim::Template base;
+        bool withAspi;
+        const char* switches;
+        const char* script; // a person's keys and clicks, or none for a batch run
+    };
+    const Case cases[] = {
+        {"NT 4.0, batch", sim::Template::Nt4, false, "/B", ""},
+        {"NT 4.0 with a standard layer, batch", sim::Template::Nt4, true, "/B", ""},
+        {"NT 3.51, batch", sim::Template::Nt351, false, "/B", ""},
+        {"NT 4.0, by mouse", sim::Template::Nt4, false, "", "install_by_hand.robot"},
+        {"NT 4.0, by keyboard", sim::Template::Nt4, false, "", "install_by_keyboard.robot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewMachine(c.base, c.withAspi);
+        LayDistribution();
+        AddController();
+        const ProgramResult result = Run(c.switches, c.script);
+        ASSERT_EQ(result.status, kDone) << Describe(result);
+        EXPECT_EQ(Dialogs(), kInstalled) << Describe(result);
+        EXPECT_TRUE(MessageBoxTexts().empty()) << Describe(result);
+        ExpectLayerInstalled();
+        ExpectStatusReport("Successful installation.", "1");
+        if (!c.withAspi) {
+            // No layer was there before: nothing to save.
+            EXPECT_FALSE(Exists("C:\\WINNT\\system32\\OrgWnAspi32.dll"));
+            continue;
+        }
+        // Every copy of the standard DLL is saved in its own folder; ours takes its
+        // place in the system folder only.
+        EXPECT_EQ(VersionMS("C:\\WINNT\\system32\\OrgWnAspi32.dll"), 0x0004003Cu);
+        EXPECT_EQ(VersionMS("C:\\APPS\\SCANNER\\OrgWnAspi32.dll"), 0x0004003Cu);
+        EXPECT_FALSE(Exists("C:\\APPS\\SCANNER\\wnaspi32.dll"));
+        // The standard driver's service goes; its file stays for a removal to bring back.
+        EXPECT_EQ(ServiceState("Aspi32"), "missing");
+        EXPECT_TRUE(Exists("C:\\WINNT\\system32\\drivers\\aspi32.sys"));
+    }
 }
 
 TEST_F(InstallTest, UnmetConditionsShowTheirLine) {

@@ -43,6 +43,14 @@ protected:
         EXPECT_EQ(Dialogs(nBefore), (std::vector<int>{1545, 114, 1546, 1550, 1547}))
             << Describe(removal);
     }
+    // Every saved copy is the DLL of its folder again, and the standard driver runs.
+    void ExpectStandardLayerBack() {
+        EXPECT_EQ(VersionMS("C:\\WINNT\\system32\\WnAspi32.dll"), 0x0004003Cu);
+        EXPECT_EQ(VersionMS("C:\\APPS\\SCANNER\\WnAspi32.dll"), 0x0004003Cu);
+        EXPECT_FALSE(Exists("C:\\WINNT\\system32\\OrgWnAspi32.dll"));
+        EXPECT_FALSE(Exists("C:\\APPS\\SCANNER\\OrgWnAspi32.dll"));
+        ExpectRunningAutomatic("Aspi32");
+    }
     // What stays after any removal: the uninstall programs, which the removal hands over
     // to, and the record; what goes: the layer's driver and its entries.
     void ExpectLayerRemoved() {
@@ -64,14 +72,7 @@ protected:
 TEST_F(RemovalTest, StandardLayerComesBack) {
     InstallThenRemove(sim::Template::Nt4, /*withAspi=*/true);
     ExpectLayerRemoved();
-    // Every saved copy is the DLL of its folder again, and the standard driver runs.
-    EXPECT_EQ(VersionMS("C:\\WINNT\\system32\\WnAspi32.dll"), 0x0004003Cu);
-    EXPECT_EQ(VersionMS("C:\\APPS\\SCANNER\\WnAspi32.dll"), 0x0004003Cu);
-    EXPECT_FALSE(Exists("C:\\WINNT\\system32\\OrgWnAspi32.dll"));
-    EXPECT_FALSE(Exists("C:\\APPS\\SCANNER\\OrgWnAspi32.dll"));
-    DWORD dwStart = 0;
-    EXPECT_EQ(ServiceState("Aspi32", &dwStart), "running");
-    EXPECT_EQ(dwStart, static_cast<DWORD>(SERVICE_AUTO_START));
+    ExpectStandardLayerBack();
 }
 
 TEST_F(RemovalTest, MachineWithoutALayerKeepsNone) {
@@ -93,10 +94,7 @@ TEST_F(RemovalTest, AfterAFailedInstallationTheStandardLayerComesBack) {
     const ProgramResult removal = Run("/U /B");
     ASSERT_EQ(removal.status, kDone) << Describe(removal);
     ExpectLayerRemoved();
-    EXPECT_EQ(VersionMS("C:\\WINNT\\system32\\WnAspi32.dll"), 0x0004003Cu);
-    EXPECT_EQ(VersionMS("C:\\APPS\\SCANNER\\WnAspi32.dll"), 0x0004003Cu);
-    EXPECT_FALSE(Exists("C:\\WINNT\\system32\\OrgWnAspi32.dll"));
-    EXPECT_EQ(ServiceState("Aspi32"), "running");
+    ExpectStandardLayerBack();
 }
 
 TEST_F(RemovalTest, DamagedRecordRemovesNothing) {
