@@ -147,6 +147,8 @@ int CCopyPage::RunStep() {
     return InstallFiles();
 }
 
+void CCopyPage::OnOK() {}
+
 void CCopyPage::OnCancel() {
     m_bCancelRequested = TRUE;
 }

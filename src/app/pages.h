@@ -55,6 +55,8 @@ public:
     void PositionPage() override;
     BOOL OnInitDialog() override;
     int RunStep() override;
+    // Enter leaves the copying page no more than Escape does: only its step moves on.
+    void OnOK() override;
     void OnCancel() override;
 
     // The installation run: the items of the selected groups, the ASPI components, the

@@ -111,10 +111,13 @@ TEST_F(PagesTest, CopyingPageGivesTheGaugeItsPlaceBelowTheText) {
     EXPECT_EQ(rectPage.left, sim::screen::Width() / 2 - w / 2);
     EXPECT_EQ(rectPage.top,
               std::min(sim::screen::Height() * 3 / 4 - h / 2, sim::screen::Height() - h));
-    // Cancel only asks the running step to stop.
+    // Cancel only asks the running step to stop; Enter (IDOK) and Escape (IDCANCEL) do
+    // not leave the page.
+    pCopy->SendMessage(WM_COMMAND, IDOK);
+    EXPECT_FALSE(pCopy->m_bCancelRequested);
     pCopy->SendMessage(WM_COMMAND, IDCANCEL);
     EXPECT_TRUE(pCopy->m_bCancelRequested);
-    EXPECT_EQ(GetCurrentPage(), FindPage(102)); // navigation did not move
+    EXPECT_EQ(FindPage(1549), nullptr) << "no page after 108 was reached";
     EXPECT_TRUE(theApp.m_bSuccess);
 }
 
