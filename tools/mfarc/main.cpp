@@ -29,6 +29,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -731,8 +732,24 @@ private:
 };
 
 // Reads the archive entry by entry, doing what `walk` asks with each member.
+// Why a host file is no archive of this format (empty, or another kind of file); "" when
+// it begins as one does.
+std::string NotAnArchive(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, sizeof magic);
+    const std::streamsize got = in.gcount();
+    if (got == 0)
+        return "not an archive: the file is empty";
+    if (got < static_cast<std::streamsize>(sizeof magic) || std::memcmp(magic, "mflh", 4) != 0)
+        return "not an archive: it does not begin with an archive volume's header";
+    return "";
+}
+
 int WalkArchive(Walk walk, const fs::path& archive, const fs::path& folder = {}) {
-    const std::string problem = VolumeProblem(archive);
+    std::string problem = VolumeProblem(archive);
+    if (problem.empty())
+        problem = NotAnArchive(archive);
     if (!problem.empty())
         throw Failure(archive.string() + ": " + problem);
     if (walk == Walk::Extract) {
@@ -802,7 +819,14 @@ int WalkArchive(Walk walk, const fs::path& archive, const fs::path& folder = {})
         throw Failure(archive.string() + ": the next volume " + site.missing() + " is " +
                       site.problem());
     } catch (CException* e) {
-        const std::string what = Describe(e);
+        // The scratch machine's name of the archive's folder means nothing to a person:
+        // the message names the host folder.
+        std::string what = Describe(e);
+        const std::string scratchFolder = FolderOf(path);
+        const std::string hostFolder = fs::absolute(archive).parent_path().string() + "/";
+        for (std::string::size_type at = what.find(scratchFolder); at != std::string::npos;
+             at = what.find(scratchFolder, at + hostFolder.size()))
+            what.replace(at, scratchFolder.size(), hostFolder);
         if (walk == Walk::Verify)
             std::cout << "FAILED at entry " << count << ": " << what << "\n";
         throw Failure(archive.string() + ": " + what);

@@ -301,6 +301,7 @@ TEST_F(MfarcTest, VerifyNamesTheDamage) {
 TEST_F(MfarcTest, BadInputGetsAClearMessage) {
     WriteHostFile(host_ / "in" / "not.arc", "MZ this is no archive");
     WriteHostFile(host_ / "in" / "short.arc", "mfl");
+    WriteHostFile(host_ / "in" / "empty.arc", "");
     const std::string file = In("f.txt", "data");
     struct Case {
         const char* name;
@@ -317,10 +318,14 @@ TEST_F(MfarcTest, BadInputGetsAClearMessage) {
         {"volume too small", "pack " + Arc() + " --volume-size 300 " + file, 2, "too small"},
         {"no output folder", "pack " + (host_ / "nope" / "A.AR1").string() + " " + file, 1,
          "no such folder"},
+        // A file that is no archive is named by its host path, and said once.
         {"not an archive", "verify " + (host_ / "in" / "not.arc").string(), 1,
-         Title(IDS_XERR_NOTARCHIVE)},
+         (host_ / "in" / "not.arc").string() +
+             ": not an archive: it does not begin with an archive volume's header\n"},
         {"shorter than a volume header", "list " + (host_ / "in" / "short.arc").string(), 1,
-         "shorter than its 8-byte header"},
+         "short.arc: not an archive: it does not begin"},
+        {"empty", "list " + (host_ / "in" / "empty.arc").string(), 1,
+         "empty.arc: not an archive: the file is empty"},
         {"missing archive", "list /nonexistent/A.AR1", 1, "no such file"},
         {"extract without folder", "extract " + Arc(), 2, "an archive and a folder"},
     };
