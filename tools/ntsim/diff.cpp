@@ -89,22 +89,12 @@ void ReadFolder(const std::string& folder, View& view) {
 
 View ReadFiles() {
     View view;
-    const DWORD drives = GetLogicalDrives();
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (!(drives & (1u << (letter - 'A'))))
-            continue;
-        const std::string root = std::string(1, letter) + ":\\";
-        static const char* const kTypes[] = {"unknown", "no root", "removable", "fixed",
-                                             "remote",  "cdrom",   "ramdisk"};
-        const UINT type = GetDriveTypeA(root.c_str());
-        DWORD spc = 0, bps = 0, freeClusters = 0, totalClusters = 0;
-        GetDiskFreeSpaceA(root.c_str(), &spc, &bps, &freeClusters, &totalClusters);
-        const unsigned long long cluster = static_cast<unsigned long long>(spc) * bps;
-        Add(view, {root,
-                   {{"drive", type < 7 ? kTypes[type] : "unknown"},
-                    {"free", std::to_string(freeClusters * cluster)},
-                    {"total", std::to_string(totalClusters * cluster)}}});
-        ReadFolder(root, view);
+    for (const Drive& d : Drives()) {
+        Add(view, {d.root,
+                   {{"drive", d.type},
+                    {"free", std::to_string(d.freeBytes)},
+                    {"total", std::to_string(d.totalBytes)}}});
+        ReadFolder(d.root, view);
     }
     return view;
 }

@@ -6,6 +6,25 @@
 
 namespace ntsim {
 
+std::vector<Drive> Drives() {
+    static const char* const kTypes[] = {"unknown", "no root", "removable", "fixed",
+                                         "remote",  "cdrom",   "ramdisk"};
+    std::vector<Drive> drives;
+    const DWORD present = GetLogicalDrives();
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!(present & (1u << (letter - 'A'))))
+            continue;
+        const std::string root = std::string(1, letter) + ":\\";
+        const UINT type = GetDriveTypeA(root.c_str());
+        DWORD spc = 0, bps = 0, freeClusters = 0, totalClusters = 0;
+        GetDiskFreeSpaceA(root.c_str(), &spc, &bps, &freeClusters, &totalClusters);
+        const unsigned long long cluster = static_cast<unsigned long long>(spc) * bps;
+        drives.push_back({root, type < 7 ? kTypes[type] : "unknown", freeClusters * cluster,
+                          totalClusters * cluster, cluster});
+    }
+    return drives;
+}
+
 std::vector<WIN32_FIND_DATAA> FolderEntries(const std::string& pattern) {
     std::vector<WIN32_FIND_DATAA> entries;
     WIN32_FIND_DATAA data;

@@ -92,21 +92,10 @@ void ShowFolder(const std::string& folder, int depth) {
 }
 
 void ShowFiles() {
-    const DWORD drives = GetLogicalDrives();
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (!(drives & (1u << (letter - 'A'))))
-            continue;
-        const std::string root = std::string(1, letter) + ":\\";
-        static const char* const kTypes[] = {"unknown", "no root", "removable", "fixed",
-                                             "remote",  "cdrom",   "ramdisk"};
-        const UINT type = GetDriveTypeA(root.c_str());
-        DWORD spc = 0, bps = 0, freeClusters = 0, totalClusters = 0;
-        GetDiskFreeSpaceA(root.c_str(), &spc, &bps, &freeClusters, &totalClusters);
-        const unsigned long long cluster = static_cast<unsigned long long>(spc) * bps;
-        std::cout << root << "  " << (type < 7 ? kTypes[type] : "unknown") << ", "
-                  << freeClusters * cluster << " of " << totalClusters * cluster << " bytes free, "
-                  << cluster << "-byte clusters\n";
-        ShowFolder(root, 1);
+    for (const ntsim::Drive& d : ntsim::Drives()) {
+        std::cout << d.root << "  " << d.type << ", " << d.freeBytes << " of " << d.totalBytes
+                  << " bytes free, " << d.cluster << "-byte clusters\n";
+        ShowFolder(d.root, 1);
     }
 }
 
