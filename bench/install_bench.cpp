@@ -33,6 +33,9 @@ namespace fs = std::filesystem;
 constexpr int kGroups = 4;
 constexpr int kFilesPerGroup = 50;
 constexpr std::size_t kFileSize = 1u << 20;
+// What each run installs or unpacks.
+constexpr int64_t kDistributionBytes =
+    int64_t{kGroups} * kFilesPerGroup * static_cast<int64_t>(kFileSize);
 
 std::string Generated(std::size_t n, unsigned seed) {
     std::string s(n, '\0');
@@ -174,8 +177,7 @@ void BM_WnsetupInstall(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kGroups * kFilesPerGroup *
-                            static_cast<int64_t>(kFileSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDistributionBytes);
 }
 
 void BM_EngineInstall(benchmark::State& state) {
@@ -205,8 +207,7 @@ void BM_EngineInstall(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kGroups * kFilesPerGroup *
-                            static_cast<int64_t>(kFileSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDistributionBytes);
 }
 
 void BM_TarXzf(benchmark::State& state) {
@@ -223,8 +224,7 @@ void BM_TarXzf(benchmark::State& state) {
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kGroups * kFilesPerGroup *
-                            static_cast<int64_t>(kFileSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDistributionBytes);
 }
 
 BENCHMARK(BM_TarXzf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

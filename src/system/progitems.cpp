@@ -70,6 +70,24 @@ BOOL AFX_CDECL FormatCommand(CString& strCommand, LPCTSTR lpszFormat, ...) {
     return bFits;
 }
 
+// Calls f for each of the site's program items that names a file, letting the site pump
+// its messages after each, so that the window stays alive over a long list.
+template <typename F>
+void ForEachProgramItem(CProgramItemSite* pSite, F&& f) {
+    CProgramItemMap* pItems = pSite->GetProgramItems();
+    POSITION pos = pItems->GetStartPosition();
+    while (pos != NULL) {
+        CString strKey;
+        CObject* pObject = NULL;
+        pItems->GetNextAssoc(pos, strKey, pObject);
+        CProgramItem* pItem = (CProgramItem*)pObject;
+        if (pItem->m_path.GetPath().IsEmpty())
+            continue;
+        f(pItem);
+        pSite->PumpMessages();
+    }
+}
+
 } // namespace
 
 // ---- Field checks -------------------------------------------------------------------------
@@ -449,19 +467,9 @@ BOOL IsNewShell() {
 
 void CreateProgramItems(CProgramItemSite* pSite) {
     CProgramGroups groups(pSite);
-    CProgramItemMap* pItems = pSite->GetProgramItems();
     const CString strGroup = pSite->GetGroupName();
     const CString strApplication = pSite->GetDestinations()->GetDestinationPath(0);
-
-    POSITION pos = pItems->GetStartPosition();
-    while (pos != NULL) {
-        CString strKey;
-        CObject* pObject = NULL;
-        pItems->GetNextAssoc(pos, strKey, pObject);
-        CProgramItem* pItem = (CProgramItem*)pObject;
-        if (pItem->m_path.GetPath().IsEmpty())
-            continue;
-
+    ForEachProgramItem(pSite, [&](CProgramItem* pItem) {
         CPathName workingPath;
         if (!pItem->m_strWorkDir.IsEmpty()) {
             workingPath.SetPath(strApplication);
@@ -470,25 +478,13 @@ void CreateProgramItems(CProgramItemSite* pSite) {
         groups.AddShortcut(strGroup, pItem->m_path.GetPath(), pItem->m_strArguments,
                            pItem->m_strName, workingPath.GetPath(), pItem->m_nIconIndex, NULL,
                            pItem->m_bMinimized ? SW_SHOWMINIMIZED : SW_SHOW, 5);
-        pSite->PumpMessages();
-    }
+    });
 }
 
 void RemoveProgramItems(CProgramItemSite* pSite) {
     CProgramGroups groups(pSite);
-    CProgramItemMap* pItems = pSite->GetProgramItems();
     const CString strGroup = pSite->GetGroupName();
-
-    POSITION pos = pItems->GetStartPosition();
-    while (pos != NULL) {
-        CString strKey;
-        CObject* pObject = NULL;
-        pItems->GetNextAssoc(pos, strKey, pObject);
-        CProgramItem* pItem = (CProgramItem*)pObject;
-        if (pItem->m_path.GetPath().IsEmpty())
-            continue;
-        groups.RemoveProgramItem(strGroup, pItem->m_strName);
-        pSite->PumpMessages();
-    }
+    ForEachProgramItem(
+        pSite, [&](CProgramItem* pItem) { groups.RemoveProgramItem(strGroup, pItem->m_strName); });
     groups.RemoveProgramGroup(strGroup);
 }

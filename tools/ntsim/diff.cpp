@@ -1,6 +1,8 @@
 // ntsim snapshot and ntsim diff.
 #include "diff.h"
 
+#include "files.h"
+
 #include "programs_view.h"
 #include "registry_view.h"
 #include "restart.h"
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <set>
 #include <system_error>
@@ -35,30 +36,6 @@ void Add(View& view, Item item) {
     view.emplace(std::move(key), std::move(item));
 }
 
-std::string FormatTime(const FILETIME& ft) {
-    FILETIME local;
-    SYSTEMTIME st;
-    FileTimeToLocalFileTime(&ft, &local);
-    FileTimeToSystemTime(&local, &st);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay,
-                  st.wHour, st.wMinute, st.wSecond);
-    return text;
-}
-
-std::string FormatAttributes(DWORD a) {
-    std::string s = "----";
-    if (a & FILE_ATTRIBUTE_READONLY)
-        s[0] = 'R';
-    if (a & FILE_ATTRIBUTE_HIDDEN)
-        s[1] = 'H';
-    if (a & FILE_ATTRIBUTE_SYSTEM)
-        s[2] = 'S';
-    if (a & FILE_ATTRIBUTE_ARCHIVE)
-        s[3] = 'A';
-    return s;
-}
-
 // The file version of a PE file's version resource, `a.b.c.d`; "" when it has none.
 std::string FileVersion(const std::string& path) {
     DWORD handle = 0;
@@ -80,17 +57,7 @@ std::string FileVersion(const std::string& path) {
 }
 
 void ReadFolder(const std::string& folder, View& view) {
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA((folder + "*.*").c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    std::vector<WIN32_FIND_DATAA> entries;
-    do {
-        if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0)
-            entries.push_back(data);
-    } while (FindNextFileA(h, &data));
-    FindClose(h);
-    for (const WIN32_FIND_DATAA& e : entries) {
+    for (const WIN32_FIND_DATAA& e : FolderEntries(folder + "*.*")) {
         const std::string path = folder + e.cFileName;
         Item item;
         if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -102,8 +69,7 @@ void ReadFolder(const std::string& folder, View& view) {
             continue;
         }
         item.name = path;
-        const unsigned long long size =
-            (static_cast<unsigned long long>(e.nFileSizeHigh) << 32) | e.nFileSizeLow;
+        const unsigned long long size = EntrySize(e);
         item.properties.push_back({"size", std::to_string(size)});
         if (const std::string version = FileVersion(path); !version.empty())
             item.properties.push_back({"version", version});
@@ -123,22 +89,12 @@ void ReadFolder(const std::string& folder, View& view) {
 
 View ReadFiles() {
     View view;
-    const DWORD drives = GetLogicalDrives();
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (!(drives & (1u << (letter - 'A'))))
-            continue;
-        const std::string root = std::string(1, letter) + ":\\";
-        static const char* const kTypes[] = {"unknown", "no root", "removable", "fixed",
-                                             "remote",  "cdrom",   "ramdisk"};
-        const UINT type = GetDriveTypeA(root.c_str());
-        DWORD spc = 0, bps = 0, freeClusters = 0, totalClusters = 0;
-        GetDiskFreeSpaceA(root.c_str(), &spc, &bps, &freeClusters, &totalClusters);
-        const unsigned long long cluster = static_cast<unsigned long long>(spc) * bps;
-        Add(view, {root,
-                   {{"drive", type < 7 ? kTypes[type] : "unknown"},
-                    {"free", std::to_string(freeClusters * cluster)},
-                    {"total", std::to_string(totalClusters * cluster)}}});
-        ReadFolder(root, view);
+    for (const Drive& d : Drives()) {
+        Add(view, {d.root,
+                   {{"drive", d.type},
+                    {"free", std::to_string(d.freeBytes)},
+                    {"total", std::to_string(d.totalBytes)}}});
+        ReadFolder(d.root, view);
     }
     return view;
 }

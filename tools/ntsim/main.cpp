@@ -6,6 +6,7 @@
 //   ntsim snapshot DIR NAME [--force]
 //   ntsim diff BEFORE AFTER [--tsv] [VIEW ...]
 #include "diff.h"
+#include "files.h"
 #include "programs_view.h"
 #include "registry_view.h"
 #include "restart.h"
@@ -14,7 +15,6 @@
 #include "win32/win32.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -71,51 +71,16 @@ int CommandNew(const std::vector<std::string>& args) {
     return 0;
 }
 
-std::string FormatTime(const FILETIME& ft) {
-    FILETIME local;
-    SYSTEMTIME st;
-    FileTimeToLocalFileTime(&ft, &local);
-    FileTimeToSystemTime(&local, &st);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay,
-                  st.wHour, st.wMinute, st.wSecond);
-    return text;
-}
-
-std::string FormatAttributes(DWORD a) {
-    std::string s = "----";
-    if (a & FILE_ATTRIBUTE_READONLY)
-        s[0] = 'R';
-    if (a & FILE_ATTRIBUTE_HIDDEN)
-        s[1] = 'H';
-    if (a & FILE_ATTRIBUTE_SYSTEM)
-        s[2] = 'S';
-    if (a & FILE_ATTRIBUTE_ARCHIVE)
-        s[3] = 'A';
-    return s;
-}
-
 // Lists a folder through the simulated calls, so what is shown is what a program sees.
 void ShowFolder(const std::string& folder, int depth) {
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA((folder + "*.*").c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    std::vector<WIN32_FIND_DATAA> entries;
-    do {
-        if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0)
-            entries.push_back(data);
-    } while (FindNextFileA(h, &data));
-    FindClose(h);
-    for (const WIN32_FIND_DATAA& e : entries) {
+    for (const WIN32_FIND_DATAA& e : ntsim::FolderEntries(folder + "*.*")) {
         const bool dir = e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        const unsigned long long size =
-            (static_cast<unsigned long long>(e.nFileSizeHigh) << 32) | e.nFileSizeLow;
+        const unsigned long long size = ntsim::EntrySize(e);
         char line[512];
         std::snprintf(line, sizeof line, "%s  %12s  %s  %*s%s%s",
-                      FormatAttributes(e.dwFileAttributes).c_str(),
+                      ntsim::FormatAttributes(e.dwFileAttributes).c_str(),
                       dir ? "<DIR>" : std::to_string(size).c_str(),
-                      FormatTime(e.ftLastWriteTime).c_str(), depth * 2, "", e.cFileName,
+                      ntsim::FormatTime(e.ftLastWriteTime).c_str(), depth * 2, "", e.cFileName,
                       dir ? "\\" : "");
         std::string text = line;
         if (e.cAlternateFileName[0])
@@ -127,21 +92,10 @@ void ShowFolder(const std::string& folder, int depth) {
 }
 
 void ShowFiles() {
-    const DWORD drives = GetLogicalDrives();
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (!(drives & (1u << (letter - 'A'))))
-            continue;
-        const std::string root = std::string(1, letter) + ":\\";
-        static const char* const kTypes[] = {"unknown", "no root", "removable", "fixed",
-                                             "remote",  "cdrom",   "ramdisk"};
-        const UINT type = GetDriveTypeA(root.c_str());
-        DWORD spc = 0, bps = 0, freeClusters = 0, totalClusters = 0;
-        GetDiskFreeSpaceA(root.c_str(), &spc, &bps, &freeClusters, &totalClusters);
-        const unsigned long long cluster = static_cast<unsigned long long>(spc) * bps;
-        std::cout << root << "  " << (type < 7 ? kTypes[type] : "unknown") << ", "
-                  << freeClusters * cluster << " of " << totalClusters * cluster << " bytes free, "
-                  << cluster << "-byte clusters\n";
-        ShowFolder(root, 1);
+    for (const ntsim::Drive& d : ntsim::Drives()) {
+        std::cout << d.root << "  " << d.type << ", " << d.freeBytes << " of " << d.totalBytes
+                  << " bytes free, " << d.cluster << "-byte clusters\n";
+        ShowFolder(d.root, 1);
     }
 }
 

@@ -1,6 +1,8 @@
 // `ntsim show DIR programs`, and the program items of the machine.
 #include "programs_view.h"
 
+#include "files.h"
+
 #include "sim/kernel/charset.h"
 #include "sim/kernel/machine.h"
 #include "sim/kernel/modules.h"
@@ -10,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iomanip>
 #include <string>
 #include <vector>
@@ -125,17 +126,7 @@ private:
     static void Walk(const std::string& place, const std::string& folder, const std::string& group,
                      std::vector<ProgramItem>& items) {
         const std::string here = group.empty() ? folder : folder + "\\" + group;
-        WIN32_FIND_DATAA data;
-        HANDLE h = FindFirstFileA((here + "\\*.*").c_str(), &data);
-        if (h == INVALID_HANDLE_VALUE)
-            return;
-        std::vector<WIN32_FIND_DATAA> entries;
-        do {
-            if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0)
-                entries.push_back(data);
-        } while (FindNextFileA(h, &data));
-        FindClose(h);
-        for (const WIN32_FIND_DATAA& e : entries) {
+        for (const WIN32_FIND_DATAA& e : FolderEntries(here + "\\*.*")) {
             const std::string name = e.cFileName;
             if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 Walk(place, folder, group.empty() ? name : group + "\\" + name, items);

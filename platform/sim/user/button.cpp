@@ -201,11 +201,9 @@ void Button(Window* w, HDC hdc, HBRUSH brush, const ButtonData& d) {
 } // namespace
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Window* w = Find(h);
-    if (!w)
-        return 0;
     LRESULT r;
-    if (Common(w, msg, wp, lp, r))
+    Window* w = Control(h, msg, wp, lp, r);
+    if (!w)
         return r;
     auto& d = Data<ButtonData>(w);
     const UINT t = ButtonType(w);

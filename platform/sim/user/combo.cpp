@@ -28,6 +28,15 @@ void ComboSelect(Window* w, ListData& d, int index, bool notify) {
         Notify(w, CBN_SELCHANGE);
 }
 
+// No item is selected: a drop-down list then shows no text; the edit of the other kinds
+// keeps what it has.
+void ComboUnselect(Window* w, ListData& d) {
+    d.cur = -1;
+    if ((w->style & 3) == CBS_DROPDOWNLIST)
+        w->text.clear();
+    InvalidateRect(w->hwnd, nullptr, TRUE);
+}
+
 void ComboDrop(Window* w, ListData& d, bool drop) {
     if ((w->style & 3) == CBS_SIMPLE || d.dropped == drop)
         return;
@@ -96,11 +105,9 @@ void ComboBox(Window* w, HDC hdc, HBRUSH brush, const ListData& d) {
 // it, which this window system does not): its messages are answered here, and the
 // dropped-down state is kept for the painter.
 LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Window* w = Find(h);
-    if (!w)
-        return 0;
     LRESULT r;
-    if (Common(w, msg, wp, lp, r))
+    Window* w = Control(h, msg, wp, lp, r);
+    if (!w)
         return r;
     auto& d = Data<ListData>(w);
     const int count = static_cast<int>(d.items.size());
@@ -145,10 +152,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case CB_RESETCONTENT:
         d.items.clear();
-        d.cur = -1;
-        if (dropList)
-            w->text.clear();
-        InvalidateRect(h, nullptr, TRUE);
+        ComboUnselect(w, d);
         return CB_OKAY;
     case CB_GETCOUNT:
         return count;
@@ -158,10 +162,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return valid(wp) ? static_cast<LRESULT>(d.items[wp].text.size()) : CB_ERR;
     case CB_SETCURSEL:
         if (!valid(wp)) {
-            d.cur = -1;
-            if (dropList)
-                w->text.clear();
-            InvalidateRect(h, nullptr, TRUE);
+            ComboUnselect(w, d);
             return CB_ERR;
         }
         ComboSelect(w, d, static_cast<int>(wp), false);

@@ -7,24 +7,25 @@
 namespace sim::user {
 namespace controls {
 
-// Font and the messages every control answers alike; false when msg is not one.
-bool Common(Window* w, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+Window* Control(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    result = 0;
+    Window* w = Find(h);
+    if (!w)
+        return nullptr;
     switch (msg) {
     case WM_SETFONT:
         w->font = reinterpret_cast<HFONT>(wp);
         if (LOWORD(lp))
             InvalidateRect(w->hwnd, nullptr, TRUE);
-        result = 0;
-        return true;
+        return nullptr;
     case WM_GETFONT:
         result = reinterpret_cast<LRESULT>(w->font);
-        return true;
+        return nullptr;
     case WM_ENABLE:
         InvalidateRect(w->hwnd, nullptr, TRUE);
-        result = 0;
-        return true;
+        return nullptr;
     default:
-        return false;
+        return w;
     }
 }
 

@@ -19,8 +19,10 @@ T& Data(Window* w) {
     return static_cast<T&>(*w->control);
 }
 
-// Font and the messages every control answers alike; false when msg is not one.
-bool Common(Window* w, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+// The first step of every control's procedure: the control behind h, or nullptr when the
+// message is answered already, with the answer in result (0 for a window that is gone;
+// the font and the messages every control answers alike).
+Window* Control(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
 
 // NT's default edit limit is 30,000 characters (the documentation says 32,767).
 constexpr std::size_t kEditDefaultLimit = 30000;

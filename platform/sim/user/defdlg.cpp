@@ -160,6 +160,27 @@ bool Mnemonic(Window* dlg, char c) {
     return true;
 }
 
+// The messages whose answer is what a dialog procedure returns, not DWLP_MSGRESULT.
+bool AnswersWithReturnValue(UINT msg) {
+    switch (msg) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+    case WM_INITDIALOG:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 } // namespace sim::user
@@ -179,26 +200,8 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
         w = Find(hDlg);
         if (!w)
             return r;
-        switch (Msg) {
-        case WM_CTLCOLORMSGBOX:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC:
-        case WM_COMPAREITEM:
-        case WM_VKEYTOITEM:
-        case WM_CHARTOITEM:
-        case WM_QUERYDRAGICON:
-        case WM_INITDIALOG:
-            if (r)
-                return r;
-            break;
-        default:
-            if (r)
-                return GetWindowLongPtrA(hDlg, DWLP_MSGRESULT);
-        }
+        if (r)
+            return AnswersWithReturnValue(Msg) ? r : GetWindowLongPtrA(hDlg, DWLP_MSGRESULT);
     }
     switch (Msg) {
     case WM_ERASEBKGND: {
@@ -269,16 +272,8 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
                      reinterpret_cast<LPARAM>(cancel));
         return 0;
     }
-    case WM_NCDESTROY:
-        return DefWindowProcA(hDlg, Msg, wParam, lParam);
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
     default:
+        // WM_CTLCOLOR... the dialog procedure left unanswered gets the default colours.
         return DefWindowProcA(hDlg, Msg, wParam, lParam);
     }
 }

@@ -179,11 +179,9 @@ void Edit(Window* w, HDC hdc, HBRUSH brush, const EditData& d) {
 } // namespace
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Window* w = Find(h);
-    if (!w)
-        return 0;
     LRESULT r;
-    if (Common(w, msg, wp, lp, r))
+    Window* w = Control(h, msg, wp, lp, r);
+    if (!w)
         return r;
     auto& d = Data<EditData>(w);
     const bool multi = (w->style & ES_MULTILINE) != 0;

@@ -159,14 +159,14 @@ void ListBox(Window* w, HDC hdc, HBRUSH brush, const ListData& d) {
 } // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Window* w = Find(h);
-    if (!w)
-        return 0;
     // The items are as high as the font's characters, as NT sets them on a new font.
-    if (msg == WM_SETFONT)
-        Data<ListData>(w).itemHeight = FontHeight(reinterpret_cast<HFONT>(wp));
+    if (msg == WM_SETFONT) {
+        if (Window* self = Find(h))
+            Data<ListData>(self).itemHeight = FontHeight(reinterpret_cast<HFONT>(wp));
+    }
     LRESULT r;
-    if (Common(w, msg, wp, lp, r))
+    Window* w = Control(h, msg, wp, lp, r);
+    if (!w)
         return r;
     auto& d = Data<ListData>(w);
     const bool notify = (w->style & LBS_NOTIFY) != 0;

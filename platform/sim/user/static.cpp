@@ -175,11 +175,9 @@ void Static(Window* w, HDC hdc, HBRUSH brush, const StaticData& d) {
 } // namespace
 
 LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Window* w = Find(h);
-    if (!w)
-        return 0;
     LRESULT r;
-    if (Common(w, msg, wp, lp, r))
+    Window* w = Control(h, msg, wp, lp, r);
+    if (!w)
         return r;
     const DWORD type = w->style & SS_TYPEMASK;
     switch (msg) {

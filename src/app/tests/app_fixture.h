@@ -9,6 +9,7 @@
 #include "sim/kernel/journal.h"
 #include "sim/testing/machine_fixture.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,40 @@ protected:
             if (e.kind == kind)
                 events.push_back(e.fields.empty() ? "" : e.fields[0]);
         return events;
+    }
+
+    // A group of the setup information and the setup types that select it.
+    struct GroupFlags {
+        const char* key;
+        BOOL bMinimum, bTypical, bCustom;
+    };
+    // theApp's group map, made of these groups; the test deletes it.
+    static void MakeGroups(std::span<const GroupFlags> groups) {
+        theApp.m_pGroups = new CGroupMap;
+        for (const GroupFlags& g : groups) {
+            CGroup* pGroup = new CGroup(g.key);
+            pGroup->m_bMinimum = g.bMinimum;
+            pGroup->m_bTypical = g.bTypical;
+            pGroup->m_bCustom = g.bCustom;
+            theApp.m_pGroups->SetAt(g.key, pGroup);
+        }
+    }
+};
+
+// A diskette set and a source folder for PromptForFile and the insert-diskette dialog.
+class DisketteTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        theApp.m_pDiskettes = new CDisketteArray;
+        theApp.m_pSourcePath = new CPathName;
+    }
+    void TearDown() override {
+        delete theApp.m_pDiskettes;
+        delete theApp.m_pSourcePath;
+        theApp.m_pDiskettes = NULL;
+        theApp.m_pSourcePath = NULL;
+        AppTest::TearDown();
     }
 };
 

@@ -13,23 +13,9 @@
 
 namespace {
 
-using wnsetup::testing::AppTest;
+using wnsetup::testing::DisketteTest;
 
-class InsertDiskTest : public AppTest {
-protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        theApp.m_pDiskettes = new CDisketteArray;
-        theApp.m_pSourcePath = new CPathName;
-    }
-    void TearDown() override {
-        delete theApp.m_pDiskettes;
-        delete theApp.m_pSourcePath;
-        theApp.m_pDiskettes = NULL;
-        theApp.m_pSourcePath = NULL;
-        AppTest::TearDown();
-    }
-};
+class InsertDiskTest : public DisketteTest {};
 
 // One step each time the program waits; the steps check what is on screen and give one
 // input.

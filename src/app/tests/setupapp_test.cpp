@@ -13,20 +13,10 @@ namespace {
 
 using wnsetup::testing::AppTest;
 
-class PromptTest : public AppTest {
+using wnsetup::testing::DisketteTest;
+
+class PromptTest : public DisketteTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        theApp.m_pDiskettes = new CDisketteArray;
-        theApp.m_pSourcePath = new CPathName;
-    }
-    void TearDown() override {
-        delete theApp.m_pDiskettes;
-        delete theApp.m_pSourcePath;
-        theApp.m_pDiskettes = NULL;
-        theApp.m_pSourcePath = NULL;
-        AppTest::TearDown();
-    }
     static CString Source() { return theApp.m_pSourcePath->GetPath(); }
 };
 
@@ -119,22 +109,12 @@ TEST_F(AppTest, ExceptionEscapingAWindowIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(AppTest, SelectGroupsBySetupType) {
-    theApp.m_pGroups = new CGroupMap;
     // key: minimum, typical, custom flags
-    const struct {
-        const char* key;
-        BOOL bMinimum, bTypical, bCustom;
-    } groups[] = {{"Base", TRUE, TRUE, TRUE},
-                  {"Tools", FALSE, TRUE, TRUE},
-                  {"Docs", FALSE, FALSE, TRUE},
-                  {"Extra", FALSE, FALSE, FALSE}};
-    for (const auto& g : groups) {
-        CGroup* pGroup = new CGroup(g.key);
-        pGroup->m_bMinimum = g.bMinimum;
-        pGroup->m_bTypical = g.bTypical;
-        pGroup->m_bCustom = g.bCustom;
-        theApp.m_pGroups->SetAt(g.key, pGroup);
-    }
+    const GroupFlags groups[] = {{"Base", TRUE, TRUE, TRUE},
+                                 {"Tools", FALSE, TRUE, TRUE},
+                                 {"Docs", FALSE, FALSE, TRUE},
+                                 {"Extra", FALSE, FALSE, FALSE}};
+    MakeGroups(groups);
     const struct {
         int nType;
         const char* selected; // one letter per group in the order above: 1 selected

@@ -17,21 +17,11 @@ protected:
         theApp.m_pSourcePath = new CPathName("C:\\SETUP\\");
         theApp.m_pSetupInfoPath = new CPathName("C:\\SETUP\\WNSETUP.INI");
         theApp.m_pLogPath = new CPathName("C:\\WINNT\\myapp.log");
-        theApp.m_pGroups = new CGroupMap;
         // minimum, typical, custom
-        const struct {
-            const char* key;
-            BOOL bMinimum, bTypical, bCustom;
-        } groups[] = {{"Base", TRUE, TRUE, TRUE},
-                      {"Docs", FALSE, TRUE, TRUE},
-                      {"Extra", FALSE, FALSE, FALSE}};
-        for (const auto& g : groups) {
-            CGroup* pGroup = new CGroup(g.key);
-            pGroup->m_bMinimum = g.bMinimum;
-            pGroup->m_bTypical = g.bTypical;
-            pGroup->m_bCustom = g.bCustom;
-            theApp.m_pGroups->SetAt(g.key, pGroup);
-        }
+        const GroupFlags groups[] = {{"Base", TRUE, TRUE, TRUE},
+                                     {"Docs", FALSE, TRUE, TRUE},
+                                     {"Extra", FALSE, FALSE, FALSE}};
+        MakeGroups(groups);
     }
     void TearDown() override {
         delete theApp.m_pSourcePath;

@@ -6,13 +6,13 @@
 #include "engine/multifile.h"
 #include "resources/resource.h"
 
+#include "engine/tests/test_data.h"
 #include "errors/tests/string_table.h"
 #include "resources/resource.h"
 #include "sim/kernel/tests/test_util.h"
 #include "sim/testing/machine_fixture.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -24,27 +24,8 @@ namespace {
 using sim::testing::ReadHostFile;
 using sim::testing::WriteHostFile;
 
-std::string Pattern(std::size_t n, unsigned seed = 1) {
-    std::string s(n, '\0');
-    unsigned x = seed;
-    for (std::size_t i = 0; i < n; i++) {
-        x = x * 1103515245u + 12345u;
-        // Text-like bytes, so that zlib has something to compress.
-        s[i] = static_cast<char>("abcdefgh \n"[(x >> 16) % 10]);
-    }
-    return s;
-}
-
-std::string Deflate(const std::string& data) {
-    uLongf n = compressBound(static_cast<uLong>(data.size()));
-    std::string out(n, '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &n,
-                       reinterpret_cast<const Bytef*>(data.data()),
-                       static_cast<uLong>(data.size())),
-              Z_OK);
-    out.resize(n);
-    return out;
-}
+using wnsetup::testing::Deflate;
+using wnsetup::testing::Pattern;
 
 // One entry as the tests write it; the defaults make a valid stored member.
 struct Entry {

@@ -6,6 +6,7 @@
 #include "engine/multifile.h"
 #include "setupinfo/setupinfo.h"
 
+#include "engine/tests/test_data.h"
 #include "sim/kernel/ini.h"
 #include "sim/kernel/pe_writer.h"
 #include "sim/restart.h"
@@ -13,7 +14,6 @@
 #include "sim/testing/run_program.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,24 +37,8 @@ constexpr DWORD kJuly1996 = 836222400; // 1996-07-01 12:00 UTC
 
 // ---- Inputs ------------------------------------------------------------------------------
 
-std::string Pattern(std::size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    unsigned x = seed;
-    for (std::size_t i = 0; i < n; i++) {
-        x = x * 1103515245u + 12345u;
-        s[i] = static_cast<char>("abcdefgh \n"[(x >> 16) % 10]);
-    }
-    return s;
-}
-
-std::string Deflate(const std::string& data) {
-    uLongf n = compressBound(static_cast<uLong>(data.size()));
-    std::string out(n, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()),
-             static_cast<uLong>(data.size()));
-    out.resize(n);
-    return out;
-}
+using wnsetup::testing::Deflate;
+using wnsetup::testing::Pattern;
 
 // A DLL image with a file version, or plain bytes without one.
 std::string Dll(std::optional<sim::pe::Version> version, const std::string& tag = "") {

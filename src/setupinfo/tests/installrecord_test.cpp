@@ -18,6 +18,8 @@ using wnsetup::testing::ModelTest;
 class InstallRecordTest : public ModelTest {
 protected:
     void Save() { SaveInstallRecord(Model(), CPathName(kRecord)); }
+    // Saves the model, reads the record into a fresh one and expects all it keeps back.
+    void ExpectRecordReadsBack();
 };
 
 // Everything of the model that the record keeps, as comparable values.
@@ -68,6 +70,18 @@ Snapshot Take(const CDestinationMap& destinations, const CGroupMap& groups,
     return s;
 }
 
+void InstallRecordTest::ExpectRecordReadsBack() {
+    const Snapshot before = Take(destinations_, groups_, programItems_);
+    Save();
+
+    Reset();
+    Read(kRecord);
+    const Snapshot after = Take(destinations_, groups_, programItems_);
+    EXPECT_EQ(after.destinations, before.destinations);
+    EXPECT_EQ(after.groups, before.groups);
+    EXPECT_EQ(after.programItems, before.programItems);
+}
+
 const char kSetupText[] =
     "[destinations]\r\n"
     "0=Application|3|C:\\Program Files\\Scanner\\\r\n"
@@ -83,15 +97,7 @@ const char kSetupText[] =
 TEST_F(InstallRecordTest, TheRecordReadsBackUnchanged) {
     WriteSetupInfo(kSetupText);
     Read();
-    const Snapshot before = Take(destinations_, groups_, programItems_);
-    Save();
-
-    Reset();
-    Read(kRecord);
-    const Snapshot after = Take(destinations_, groups_, programItems_);
-    EXPECT_EQ(after.destinations, before.destinations);
-    EXPECT_EQ(after.groups, before.groups);
-    EXPECT_EQ(after.programItems, before.programItems);
+    ExpectRecordReadsBack();
     // The predefined system folder is not written: the removal has it from the system.
     char szSystem[MAX_PATH];
     GetSystemDirectoryA(szSystem, MAX_PATH);
@@ -195,15 +201,7 @@ TEST_F(InstallRecordTest, LongValuesReadBackWhole) {
         pItem->m_strWorkDir = text.c_str();
         pItem->m_path.SetPath(path.c_str());
         programItems_.SetAt("scan.exe", pItem);
-        const Snapshot before = Take(destinations_, groups_, programItems_);
-        Save();
-
-        Reset();
-        Read(kRecord);
-        const Snapshot after = Take(destinations_, groups_, programItems_);
-        EXPECT_EQ(after.destinations, before.destinations);
-        EXPECT_EQ(after.groups, before.groups);
-        EXPECT_EQ(after.programItems, before.programItems);
+        ExpectRecordReadsBack();
     }
 }
 

@@ -40,6 +40,14 @@ protected:
         wide.resize(static_cast<std::size_t>(n - 1));
         return wide;
     }
+
+    // A new shortcut object, and the same object as a file.
+    static void NewLink(Ref<IShellLinkA>& link, Ref<IPersistFile>& file) {
+        ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   link.out()),
+                  S_OK);
+        ASSERT_EQ(link.p->QueryInterface(IID_IPersistFile, file.out()), S_OK);
+    }
 };
 
 TEST(ComTest, CoCreateInstanceWantsTheLibraryStarted) {
@@ -96,11 +104,8 @@ TEST_F(ShellLinkTest, CoCreateInstanceConformance) {
 
 TEST_F(ShellLinkTest, BothInterfacesShareOneObject) {
     Ref<IShellLinkA> link;
-    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                               link.out()),
-              S_OK);
     Ref<IPersistFile> file;
-    ASSERT_EQ(link.p->QueryInterface(IID_IPersistFile, file.out()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(NewLink(link, file));
     Ref<IShellLinkA> again;
     ASSERT_EQ(file.p->QueryInterface(IID_IShellLinkA, again.out()), S_OK);
     EXPECT_EQ(again.p, link.p);
@@ -173,11 +178,8 @@ TEST_F(ShellLinkTest, SavedShortcutsReadBackWithAnIndependentReader) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.file);
         Ref<IShellLinkA> link;
-        ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   link.out()),
-                  S_OK);
         Ref<IPersistFile> persist;
-        ASSERT_EQ(link.p->QueryInterface(IID_IPersistFile, persist.out()), S_OK);
+        ASSERT_NO_FATAL_FAILURE(NewLink(link, persist));
         ASSERT_EQ(link.p->SetPath(r.target), S_OK);
         ASSERT_EQ(link.p->SetArguments(r.arguments), S_OK);
         ASSERT_EQ(link.p->SetWorkingDirectory(r.workDir), S_OK);
