@@ -43,6 +43,12 @@ protected:
         EXPECT_EQ(Dialogs(nBefore), (std::vector<int>{1545, 114, 1546, 1550, 1547}))
             << Describe(removal);
     }
+    void InstallAndRemoveDisketteSet(sim::Template base);
+    // Program Manager's groups as the machine keeps them ("" without any).
+    std::string ProgmanGroups() const {
+        const std::filesystem::path file = machine_.dir() / "progman.txt";
+        return std::filesystem::exists(file) ? sim::testing::ReadHostFile(file) : "";
+    }
     // Every saved copy is the DLL of its folder again, and the standard driver runs.
     void ExpectStandardLayerBack() {
         EXPECT_EQ(VersionMS("C:\\WINNT\\system32\\WnAspi32.dll"), 0x0004003Cu);
@@ -141,10 +147,13 @@ TEST_F(RemovalTest, DisketteSetInstallsItsGroupsAndTheRemovalTakesThemAway) {
         EXPECT_TRUE(Exists(path)) << path;
     // The layer too: the fixed steps found its files where the run started.
     EXPECT_EQ(ServiceState("VelAspi32"), "running");
-    // The sample's shortcut, with the installed program as its target.
-    const char* const kShortcut = "C:\\WINNT\\Profiles\\Administrator\\Start Menu\\Programs\\"
-                                  "WnAspi32 PM Group\\ASPI Device List.lnk";
-    EXPECT_TRUE(Exists(kShortcut));
+    // The sample's item, with the installed program as its command.
+    if (base == sim::Template::Nt4)
+        EXPECT_TRUE(Exists(kShortcut));
+    else
+        EXPECT_NE(ProgmanGroups().find("item\tASPI Device List\tC:\\WNASPI32\\ASPICHK.EXE"),
+                  std::string::npos)
+            << ProgmanGroups();
     char szCommand[MAX_PATH] = "";
     ::GetPrivateProfileStringA("targets", "aspichk.exe", "", szCommand, sizeof szCommand,
                                "C:\\WINNT\\myapp.log");
@@ -156,6 +165,7 @@ TEST_F(RemovalTest, DisketteSetInstallsItsGroupsAndTheRemovalTakesThemAway) {
     for (const char* path : {"C:\\WNASPI32\\DOCS\\README.TXT", "C:\\WNASPI32\\ASPICHK.EXE",
                              kShortcut, "C:\\WNASPI32\\DOCS", "C:\\WNASPI32"})
         EXPECT_FALSE(Exists(path)) << path;
+    EXPECT_EQ(ProgmanGroups().find("WnAspi32 PM Group"), std::string::npos) << ProgmanGroups();
     // The shared library stays, and its count is gone.
     EXPECT_TRUE(Exists("C:\\WINNT\\system32\\ASPIUTIL.DLL"));
     HKEY hKey = NULL;
