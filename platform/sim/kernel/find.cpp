@@ -1,16 +1,16 @@
 // FindFirstFileA, FindNextFileA and FindClose.
 //
-// A search lists the folder once, when it starts: the names that match, sorted as NTFS
-// returns them (by upper-case name, "." and ".." first). Sizes and times are read per
-// entry as the search reaches it; attributes and short names come from the folder's one
-// meta file, so neither costs a file access per entry.
+// A search with a pattern lists the folder once, when it starts: the names that match,
+// sorted as NTFS returns them (by upper-case name, "." and ".." first). A search for one
+// exact name looks at that entry alone. Sizes and times are read per entry as the search
+// reaches it; attributes and short names come from the folder's index (meta.h), so
+// neither costs a file access per entry.
 #include "sim/kernel/charset.h"
 #include "sim/kernel/filetime.h"
 #include "sim/kernel/handles.h"
 #include "sim/kernel/machine.h"
 #include "sim/kernel/meta.h"
 #include "sim/kernel/paths.h"
-#include "sim/kernel/shortnames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -197,55 +197,48 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     const std::string pattern = r.path.parts.back();
 
     std::vector<Found> all;
-    bool hasMeta = false;
-    const bool atRoot = r.path.parts.size() == 1;
-    while (const dirent* e = ::readdir(d)) {
-        const char* n = e->d_name;
-        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) {
-            // The root of a drive has no "." and ".." entries.
-            if (atRoot)
-                continue;
-            all.push_back({n, n, "", std::string(n) == "." ? "\x01" : "\x02", true});
-            continue;
-        }
-        if (std::strcmp(n, paths::kMetaFileName) == 0) {
-            hasMeta = true;
-            continue;
-        }
-        if (!paths::IsValidName(n))
-            continue;
-        Found f;
-        f.hostName = n;
-        f.name = charset::Utf8ToAnsi(n);
-        f.isDirectory = e->d_type == DT_DIR;
-        all.push_back(std::move(f));
-    }
-
     std::optional<FolderMeta> meta;
-    if (hasMeta)
+    const bool atRoot = r.path.parts.size() == 1;
+    if (!wild) {
+        // One exact name: its entry alone, whatever else the folder holds.
         meta.emplace(r.hostParent);
-
-    // Short names: the folder's persisted ones, the rest handed out as they would be.
-    std::vector<std::size_t> needShort;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i].hostName != "." && all[i].hostName != ".." &&
-            !shortnames::IsValid83(all[i].name))
-            needShort.push_back(i);
-    if (!needShort.empty()) {
-        std::vector<std::string> names;
-        std::vector<std::string> persisted;
-        std::vector<std::size_t> index;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (all[i].hostName == "." || all[i].hostName == "..")
+        Found f;
+        f.hostName = r.hostName;
+        f.name = charset::Utf8ToAnsi(r.hostName);
+        f.shortName = meta->ShortNameOf(r.hostName);
+        f.isDirectory = r.isDirectory;
+        all.push_back(std::move(f));
+    } else {
+        std::vector<ListedEntry> listing;
+        bool hasMeta = false;
+        while (const dirent* e = ::readdir(d)) {
+            const char* n = e->d_name;
+            if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) {
+                // The root of a drive has no "." and ".." entries.
+                if (atRoot)
+                    continue;
+                all.push_back({n, n, "", std::string(n) == "." ? "\x01" : "\x02", true});
                 continue;
-            names.push_back(all[i].name);
-            const EntryMeta* m = meta ? meta->Find(all[i].hostName) : nullptr;
-            persisted.push_back(m ? m->shortName : "");
-            index.push_back(i);
+            }
+            if (std::strcmp(n, paths::kMetaFileName) == 0) {
+                hasMeta = true;
+                continue;
+            }
+            if (!paths::IsValidName(n))
+                continue;
+            listing.push_back({n, e->d_type == DT_DIR});
         }
-        const std::vector<std::string> shorts = shortnames::Assign(names, persisted);
-        for (std::size_t k = 0; k < index.size(); ++k)
-            all[index[k]].shortName = shorts[k];
+        // Short names and attributes come from the folder's index, read in from this
+        // listing when it has none or the listing shows it out of date.
+        meta.emplace(r.hostParent, listing, hasMeta);
+        for (ListedEntry& e : listing) {
+            Found f;
+            f.name = charset::Utf8ToAnsi(e.hostName);
+            f.shortName = meta->ShortNameOf(e.hostName);
+            f.isDirectory = e.isDirectory;
+            f.hostName = std::move(e.hostName);
+            all.push_back(std::move(f));
+        }
     }
 
     std::vector<Found> found;
