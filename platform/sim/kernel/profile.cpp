@@ -35,14 +35,28 @@
 namespace sim {
 namespace {
 
-constexpr std::string_view kSpace = " \t\r\n\v\f";
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
+// The text without the white space (blank, tab, CR, LF, VT, FF) around it.
 std::string_view Trim(std::string_view s) {
-    const auto a = s.find_first_not_of(kSpace);
-    if (a == std::string_view::npos)
-        return {};
-    const auto b = s.find_last_not_of(kSpace);
-    return s.substr(a, b - a + 1);
+    std::size_t a = 0;
+    std::size_t b = s.size();
+    while (a < b && IsSpace(s[a]))
+        ++a;
+    while (b > a && IsSpace(s[b - 1]))
+        --b;
+    return s.substr(a, b - a);
+}
+
+// Where the line from `pos` ends: its first CR or LF, npos for none. (A plain loop: the
+// library's find_first_of looks each character up in the set with a call of its own.)
+std::size_t FindLineEnd(std::string_view text, std::size_t pos) {
+    for (std::size_t i = pos; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\n')
+            return i;
+    return std::string_view::npos;
 }
 
 // One line of the file with the line end it had ("\r\n", "\n", "\r" or "" for a last
@@ -96,7 +110,7 @@ public:
     explicit Profile(std::string_view text) {
         std::size_t pos = 0;
         while (pos < text.size()) {
-            const auto stop = text.find_first_of("\r\n", pos);
+            const auto stop = FindLineEnd(text, pos);
             if (stop == std::string_view::npos) {
                 lines_.push_back({std::string(text.substr(pos)), ""});
                 break;
@@ -240,7 +254,7 @@ KeySpot Locate(std::string_view text, std::string_view section, std::string_view
     const std::string_view wantKey = Trim(key);
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const auto stop = text.find_first_of("\r\n", pos);
+        const auto stop = FindLineEnd(text, pos);
         const std::size_t lineEnd = stop == std::string_view::npos ? text.size() : stop;
         std::size_t next = lineEnd;
         if (stop != std::string_view::npos)
@@ -293,7 +307,9 @@ std::optional<std::string> ReadProfile(const std::string& path, DWORD& error) {
         return std::nullopt;
     }
     std::string text;
-    char buf[8192];
+    if (const DWORD size = GetFileSize(h, nullptr); size != INVALID_FILE_SIZE)
+        text.reserve(size);
+    char buf[65536];
     DWORD n = 0;
     while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0)
         text.append(buf, n);
