@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         const DWORD value = i;
         RegSetValueExA(key, ("V" + run + "-" + std::to_string(i)).c_str(), 0, REG_DWORD,
                        reinterpret_cast<const BYTE*>(&value), sizeof value);
-        if (i % 16 == 0)
+        if (i % 4 == 0)
             RegFlushKey(key);
         WritePrivateProfileStringA("Churn", ("K" + std::to_string(i % 50)).c_str(),
                                    std::to_string(i).c_str(), "C:\\CHURN\\churn.ini");

@@ -99,7 +99,7 @@ TEST(Durability, KilledAtManyPointsTheMachineAttachesAndHoldsTogether) {
             ::execl(SIM_CHURN, SIM_CHURN, machine.dir().c_str(), seed.c_str(), nullptr);
             ::_exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(3000 + random() % 40000));
+        std::this_thread::sleep_for(std::chrono::microseconds(3000 + random() % 60000));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
