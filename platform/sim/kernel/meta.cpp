@@ -79,20 +79,29 @@ struct Stamp {
     }
 };
 
+void StampDir(Stamp& s, const fs::path& dir) {
+    struct stat st;
+    s.dirExists = ::stat(dir.c_str(), &st) == 0;
+    s.dirIno = s.dirExists ? st.st_ino : 0;
+    s.dirTime = s.dirExists ? st.st_mtim : timespec{};
+}
+
+void StampMeta(Stamp& s, const struct stat* st) {
+    s.metaExists = st != nullptr;
+    s.metaIno = st ? st->st_ino : 0;
+    s.metaSize = st ? st->st_size : 0;
+    s.metaTime = st ? st->st_mtim : timespec{};
+}
+
+void StampMeta(Stamp& s, const fs::path& dir) {
+    struct stat st;
+    StampMeta(s, ::stat((dir / paths::kMetaFileName).c_str(), &st) == 0 ? &st : nullptr);
+}
+
 Stamp TakeStamp(const fs::path& dir) {
     Stamp s;
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0) {
-        s.dirExists = true;
-        s.dirIno = st.st_ino;
-        s.dirTime = st.st_mtim;
-    }
-    if (::stat((dir / paths::kMetaFileName).c_str(), &st) == 0) {
-        s.metaExists = true;
-        s.metaIno = st.st_ino;
-        s.metaSize = st.st_size;
-        s.metaTime = st.st_mtim;
-    }
+    StampDir(s, dir);
+    StampMeta(s, dir);
     return s;
 }
 
@@ -139,6 +148,8 @@ public:
     bool Current() const { return TakeStamp(dir_) == stamp_; }
     bool Matches(const std::vector<ListedEntry>& listing) const;
     void Restamp() { stamp_ = TakeStamp(dir_); }
+    // After a change to the folder's entries, which leaves the meta file alone.
+    void RestampDir() { StampDir(stamp_, dir_); }
 
     const EntryMeta* Find(const std::string& host) const {
         const auto it = meta_.find(host);
@@ -431,19 +442,23 @@ bool FolderIndex::Write(const std::set<std::string>& hosts) {
     if (fd < 0)
         return false;
     // A line cut short by a process that died writing it goes before a new one follows.
+    const bool created = !stamp_.metaExists;
     bool ok = !torn_ || ::ftruncate(fd, static_cast<off_t>(fileBytes_)) == 0;
     ok = ok && WriteAll(fd, text);
+    struct stat st;
+    ok = ok && ::fstat(fd, &st) == 0;
     ::close(fd);
-    if (ok) {
-        torn_ = false;
-        fileLines_ += added;
-        fileBytes_ += text.size();
-    } else {
+    if (!ok) {
         // What reached the file is not known: read it in again on the next use.
         stamp_ = {};
         return false;
     }
-    Restamp();
+    torn_ = false;
+    fileLines_ += added;
+    fileBytes_ += text.size();
+    StampMeta(stamp_, &st);
+    if (created) // a new name in the folder
+        RestampDir();
     return true;
 }
 
@@ -561,13 +576,13 @@ EntryMeta& FolderMeta::At(const std::string& hostName) {
 void FolderMeta::Added(const std::string& hostName, bool isDirectory) {
     changed_.insert(hostName);
     index_->Added(hostName, isDirectory);
-    index_->Restamp();
+    index_->RestampDir();
 }
 
 void FolderMeta::Erase(const std::string& hostName) {
     changed_.insert(hostName);
     index_->Erase(hostName);
-    index_->Restamp();
+    index_->RestampDir();
 }
 
 bool FolderMeta::FreezeShortNames() {
