@@ -554,10 +554,6 @@ std::shared_ptr<FolderIndex> IndexOf(const fs::path& dir, const std::vector<List
 
 } // namespace
 
-void ForgetFolderIndexes() {
-    AllIndexes().byDir.clear();
-}
-
 FolderMeta::FolderMeta(fs::path hostDir)
     : dir_(std::move(hostDir)), index_(IndexOf(dir_, nullptr, true)) {}
 

@@ -93,9 +93,6 @@ private:
     std::set<std::string> changed_;
 };
 
-// Forgets every folder index of the process (a new machine was attached).
-void ForgetFolderIndexes();
-
 // The attributes a Windows program sees for an entry.
 DWORD EffectiveAttributes(const EntryMeta* meta, bool isDirectory);
 
