@@ -11,6 +11,7 @@
 #include "sim/kernel/machine.h"
 #include "sim/kernel/meta.h"
 #include "sim/kernel/paths.h"
+#include "sim/kernel/shortnames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -228,15 +229,27 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
                 continue;
             listing.push_back({n, e->d_type == DT_DIR});
         }
-        // Short names and attributes come from the folder's index, read in from this
-        // listing when it has none or the listing shows it out of date.
-        meta.emplace(r.hostParent, listing, hasMeta);
-        for (ListedEntry& e : listing) {
+        // Short names and attributes come from the folder's index when the process holds
+        // one that is up to date, or when the folder has a meta file (then it is read in
+        // from this listing). A folder without one, as a folder made on the host is, has
+        // only short names worked out from its names: that is done here for the listing,
+        // which costs less than an index a walk would not use again.
+        meta = FolderMeta::IfCurrent(r.hostParent, listing);
+        if (!meta && hasMeta)
+            meta.emplace(r.hostParent, listing, hasMeta);
+        std::vector<std::string> names;
+        names.reserve(listing.size());
+        for (const ListedEntry& e : listing)
+            names.push_back(charset::Utf8ToAnsi(e.hostName));
+        std::vector<std::string> shorts;
+        if (!meta)
+            shorts = shortnames::Assign(names, {});
+        for (std::size_t i = 0; i < listing.size(); ++i) {
             Found f;
-            f.name = charset::Utf8ToAnsi(e.hostName);
-            f.shortName = meta->ShortNameOf(e.hostName);
-            f.isDirectory = e.isDirectory;
-            f.hostName = std::move(e.hostName);
+            f.shortName = meta ? meta->ShortNameOf(listing[i].hostName) : std::move(shorts[i]);
+            f.name = std::move(names[i]);
+            f.isDirectory = listing[i].isDirectory;
+            f.hostName = std::move(listing[i].hostName);
             all.push_back(std::move(f));
         }
     }

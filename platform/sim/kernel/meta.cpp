@@ -557,6 +557,17 @@ std::shared_ptr<FolderIndex> IndexOf(const fs::path& dir, const std::vector<List
 FolderMeta::FolderMeta(fs::path hostDir)
     : dir_(std::move(hostDir)), index_(IndexOf(dir_, nullptr, true)) {}
 
+std::optional<FolderMeta> FolderMeta::IfCurrent(fs::path hostDir,
+                                                const std::vector<ListedEntry>& listing) {
+    Indexes& all = AllIndexes();
+    if (all.attach != AttachCount())
+        return std::nullopt;
+    const auto it = all.byDir.find(hostDir.string());
+    if (it == all.byDir.end() || !it->second->Current() || !it->second->Matches(listing))
+        return std::nullopt;
+    return FolderMeta(std::move(hostDir), it->second);
+}
+
 FolderMeta::FolderMeta(fs::path hostDir, const std::vector<ListedEntry>& listing, bool hasMetaFile)
     : dir_(std::move(hostDir)), index_(IndexOf(dir_, &listing, hasMetaFile)) {}
 

@@ -59,6 +59,11 @@ public:
     FolderMeta(std::filesystem::path hostDir, const std::vector<ListedEntry>& listing,
                bool hasMetaFile);
 
+    // The folder's index when this process holds one that is up to date and shows the
+    // entries of `listing`; none otherwise (nothing is read).
+    static std::optional<FolderMeta> IfCurrent(std::filesystem::path hostDir,
+                                               const std::vector<ListedEntry>& listing);
+
     const EntryMeta* Find(const std::string& hostName) const;
     // The entry's meta, to change; written by Save.
     EntryMeta& At(const std::string& hostName);
@@ -88,6 +93,9 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
 
 private:
+    FolderMeta(std::filesystem::path hostDir, std::shared_ptr<FolderIndex> index)
+        : dir_(std::move(hostDir)), index_(std::move(index)) {}
+
     std::filesystem::path dir_;
     std::shared_ptr<FolderIndex> index_;
     std::set<std::string> changed_;
