@@ -6,7 +6,7 @@
 # (a 20-letter alphabet, about 2:1 under zlib), about 230 MB in one folder. mfarc packs
 # them with zlib (its default), tar with gzip; each extracts into an empty folder.
 set -eu
-build=${1:?build directory}
+build=$(cd "${1:?build directory}" && pwd)
 work=${2:-${TMPDIR:-/tmp}/mfarc-vs-tar-$$}
 mfarc=$build/bin/mfarc
 rm -rf "$work"
