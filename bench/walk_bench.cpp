@@ -1,14 +1,15 @@
 // A walk over a whole drive, as setup does when it looks for every copy of a file.
 //
 // The tree: C:\TREE with 20 folders of 1,000 folders of 10 files each (200,000 files in
-// 20,020 folders), half of the files with long names that need short names. Two walks of
+// 20,020 folders), half of the files with long names that need short names. Three walks of
 // it in one run:
 //   SimulatedWalk  FindFirstFileA / FindNextFileA recursion on the simulated machine,
 //                  which reports for every entry its name, short name, attributes, size
 //                  and times;
 //   PlainWalk      opendir / readdir recursion over the same host folders, with one
 //                  fstatat per entry for the size and time, the least that gives the
-//                  same information.
+//                  same information;
+//   FindIname      find -iname of one name over the same host folders.
 // The goal is SimulatedWalk / PlainWalk <= 1.5 (see README.md).
 #include "sim/sim.h"
 #include "win32/win32.h"
@@ -151,7 +152,20 @@ void BM_PlainWalk(benchmark::State& state) {
     Report(state, t);
 }
 
+// find(1) looking for one name in any letter case over the same host folders, as a
+// person would look for every copy of a file.
+void BM_FindIname(benchmark::State& state) {
+    const Tree& tree = TheTree();
+    const std::string command = "find '" + tree.hostRoot.string() + "' -iname WNASPI32.DLL";
+    for (auto _ : state) {
+        FILE* out = ::popen(command.c_str(), "r");
+        if (!out || ::pclose(out) != 0)
+            state.SkipWithError("find failed");
+    }
+}
+
 BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FindIname)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SimulatedWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -5,9 +5,11 @@
 #include <cstdarg>
 #include <cstring>
 
-// On x86-64 processors with AVX-512 and GFNI the checksum also has a vector form (below);
-// the program picks it at run time, and every other machine takes the table form. Both
-// give the bytewise value.
+// On x86-64 the checksum also has vector forms (below): with AVX-512 and GFNI 64 lanes
+// of GF(2) affine byte transforms, on every other x86-64 with AVX2 32 lanes whose byte
+// transforms are two 16-entry byte shuffles of the halves of each byte. The program
+// picks one at run time; other processors take the table form. All give the bytewise
+// value.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define MULTIFILE_LANES 1
 #include <immintrin.h>
@@ -43,6 +45,11 @@ struct CHECKSUM_TABLES {
     // A^(64 (kGroup - 1 - i))(T[x]), its weight at block i of a group (the last is T itself).
     unsigned long long laneState[2][4][4];
     unsigned long long laneByte[kGroup][4];
+    // The same maps for the AVX2 form's 32 lanes (A^32, A^(32 kGroup), weights
+    // A^(32 (kGroup - 1 - i)) T), each as the 16 bytes it gives for the low half of a byte
+    // and the 16 for the high half, twice over (a byte shuffle looks up within 16 bytes).
+    alignas(32) BYTE nibbleState[2][4][4][2][32];
+    alignas(32) BYTE nibbleByte[kGroup][4][2][32];
 
     // A matrix given by its columns, applied to c; without branches, as the bits of c
     // are not to be predicted.
@@ -98,6 +105,40 @@ struct CHECKSUM_TABLES {
             }
             for (int m = 0; m < 4; m++)
                 laneByte[i][m] = ByteMatrix(columns, m);
+        }
+        // A^32 = A^(2^5), A^(32 kGroup) = A^(2^(kGroupPower - 1)).
+        for (int m = 0; m < 4; m++)
+            for (int n = 0; n < 4; n++) {
+                Nibbles(ByteMatrix(power[5] + 8 * n, m), nibbleState[0][m][n]);
+                Nibbles(ByteMatrix(power[kGroupPower - 1] + 8 * n, m), nibbleState[1][m][n]);
+            }
+        for (int i = 0; i < kGroup; i++) {
+            DWORD columns[8];
+            for (int k = 0; k < 8; k++) {
+                DWORD c = crc[1 << k];
+                for (int j = i; j < kGroup - 1; j++)
+                    c = Apply(power[5], c);
+                columns[k] = c;
+            }
+            for (int m = 0; m < 4; m++)
+                Nibbles(ByteMatrix(columns, m), nibbleByte[i][m]);
+        }
+    }
+
+    // What an 8x8 bit matrix (ByteMatrix's form) gives for a byte.
+    static BYTE Affine(unsigned long long matrix, unsigned x) {
+        unsigned r = 0;
+        for (int i = 0; i < 8; i++)
+            r |= static_cast<unsigned>(__builtin_parityll(matrix >> (8 * (7 - i)) & 0xFF & x)) << i;
+        return static_cast<BYTE>(r);
+    }
+
+    // The matrix's values for the 16 low halves and the 16 high halves of a byte, each
+    // 16 twice: out[0] for the low halves, out[1] for the high ones.
+    static void Nibbles(unsigned long long matrix, BYTE (*out)[32]) {
+        for (unsigned n = 0; n < 16; n++) {
+            out[0][n] = out[0][n + 16] = Affine(matrix, n);
+            out[1][n] = out[1][n + 16] = Affine(matrix, n << 4);
         }
     }
 
@@ -239,6 +280,82 @@ bool HaveLanes() {
                               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("gfni");
     return bHave;
 }
+
+// The AVX2 form: the lane form with 32 lanes (32-byte blocks), every byte transform done
+// as two byte shuffles, one for the low half of each byte and one for the high half,
+// through the map's 16 values for each (nibbleState, nibbleByte). 24 shuffles for each
+// 32-byte block of a group of kGroup, 32 more for the group's advance.
+#define NIBBLE_TARGET __attribute__((target("avx2")))
+
+struct NIBBLES {
+    __m256i lo;
+    __m256i hi;
+};
+
+NIBBLE_TARGET inline NIBBLES Split(__m256i x) {
+    const __m256i mask = _mm256_set1_epi8(0x0F);
+    return {_mm256_and_si256(x, mask), _mm256_and_si256(_mm256_srli_epi16(x, 4), mask)};
+}
+
+// One map, given by its two tables, applied to every byte of a split vector.
+NIBBLE_TARGET inline __m256i Transform(const BYTE (*pTable)[32], const NIBBLES& x) {
+    const __m256i lo = _mm256_load_si256(reinterpret_cast<const __m256i*>(pTable[0]));
+    const __m256i hi = _mm256_load_si256(reinterpret_cast<const __m256i*>(pTable[1]));
+    return _mm256_xor_si256(_mm256_shuffle_epi8(lo, x.lo), _mm256_shuffle_epi8(hi, x.hi));
+}
+
+NIBBLE_TARGET DWORD NibbleSum(const CHECKSUM_TABLES& t, const BYTE* p, UINT nBlocks) {
+    __m256i v[4];
+    for (__m256i& x : v)
+        x = _mm256_setzero_si256();
+    // The lanes' values advanced through one of the state maps (g: 0 one block, 1 a
+    // group), byte m of the result from bytes 0..3 of the values.
+    auto advance = [&t](int g, const NIBBLES* split, int m) NIBBLE_TARGET {
+        return _mm256_xor_si256(_mm256_xor_si256(Transform(t.nibbleState[g][m][0], split[0]),
+                                                 Transform(t.nibbleState[g][m][1], split[1])),
+                                _mm256_xor_si256(Transform(t.nibbleState[g][m][2], split[2]),
+                                                 Transform(t.nibbleState[g][m][3], split[3])));
+    };
+    UINT k = 0;
+    for (; k + kGroup <= nBlocks; k += kGroup, p += 32 * kGroup) {
+        NIBBLES split[4];
+        for (int n = 0; n < 4; n++)
+            split[n] = Split(v[n]);
+        __m256i next[4];
+        for (int m = 0; m < 4; m++)
+            next[m] = advance(1, split, m);
+        for (int b = 0; b < kGroup; b++) {
+            const NIBBLES d =
+                Split(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * b)));
+            for (int m = 0; m < 4; m++)
+                next[m] = _mm256_xor_si256(next[m], Transform(t.nibbleByte[b][m], d));
+        }
+        for (int m = 0; m < 4; m++)
+            v[m] = next[m];
+    }
+    for (; k < nBlocks; k++, p += 32) {
+        NIBBLES split[4];
+        for (int n = 0; n < 4; n++)
+            split[n] = Split(v[n]);
+        const NIBBLES d = Split(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+        for (int m = 0; m < 4; m++)
+            v[m] =
+                _mm256_xor_si256(advance(0, split, m), Transform(t.nibbleByte[kGroup - 1][m], d));
+    }
+    alignas(32) BYTE lanes[4][32];
+    for (int m = 0; m < 4; m++)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[m]), v[m]);
+    DWORD r = 0;
+    for (int j = 0; j < 32; j++)
+        r = CHECKSUM_TABLES::Step(t.crc, r) ^ (DWORD(lanes[0][j]) | DWORD(lanes[1][j]) << 8 |
+                                               DWORD(lanes[2][j]) << 16 | DWORD(lanes[3][j]) << 24);
+    return r;
+}
+
+bool HaveNibbleLanes() {
+    static const bool bHave = __builtin_cpu_supports("avx2");
+    return bHave;
+}
 #endif
 
 // Below this the lane form's final adding up outweighs its speed.
@@ -281,8 +398,32 @@ DWORD MultiFileChecksum(DWORD dwChecksum, const void* pData, UINT nCount) {
         const DWORD c = MultiFileChecksumShift(dwChecksum, nLanes) ^ LaneSum(Tables(), p, nBlocks);
         return MultiFileChecksumTables(c, p + nLanes, nCount - nLanes);
     }
+    if (nCount >= kLanesMin && HaveNibbleLanes())
+        return MultiFileChecksumNibbleLanes(dwChecksum, pData, nCount);
 #endif
     return MultiFileChecksumTables(dwChecksum, pData, nCount);
+}
+
+DWORD MultiFileChecksumNibbleLanes(DWORD dwChecksum, const void* pData, UINT nCount) {
+#ifdef MULTIFILE_LANES
+    if (HaveNibbleLanes()) {
+        const BYTE* p = static_cast<const BYTE*>(pData);
+        const UINT nBlocks = nCount / 32;
+        const UINT nLanes = nBlocks * 32;
+        const DWORD c = MultiFileChecksumShift(dwChecksum, nLanes) ^
+                        (nBlocks ? NibbleSum(Tables(), p, nBlocks) : 0);
+        return MultiFileChecksumTables(c, p + nLanes, nCount - nLanes);
+    }
+#endif
+    return MultiFileChecksumTables(dwChecksum, pData, nCount);
+}
+
+BOOL MultiFileChecksumHasNibbleLanes() {
+#ifdef MULTIFILE_LANES
+    return HaveNibbleLanes();
+#else
+    return FALSE;
+#endif
 }
 
 BOOL MultiFileChecksumHasLanes() {

@@ -97,6 +97,11 @@ DWORD MultiFileChecksumBytewise(DWORD dwChecksum, const void* pData, UINT nCount
 // transforms (MultiFileChecksum uses the vector form where MultiFileChecksumHasLanes).
 DWORD MultiFileChecksumTables(DWORD dwChecksum, const void* pData, UINT nCount);
 BOOL MultiFileChecksumHasLanes();
+// The same in the AVX2 form, 32 lanes of byte transforms done by byte shuffles, which
+// MultiFileChecksum uses on x86-64 processors with AVX2 but not the above (the table
+// form where the processor has neither).
+DWORD MultiFileChecksumNibbleLanes(DWORD dwChecksum, const void* pData, UINT nCount);
+BOOL MultiFileChecksumHasNibbleLanes();
 // What dwChecksum becomes over nCount zero bytes. The checksum is linear, so a piece's
 // bytes can be summed from 0 once and added to any value so far:
 //     MultiFileChecksum(c, p, n) == MultiFileChecksumShift(c, n) ^ MultiFileChecksum(0, p, n)

@@ -124,8 +124,21 @@ TEST_F(RemovalTest, DamagedRecordRemovesNothing) {
         EXPECT_NE(journal_[i].kind, "exec");
 }
 
+// The sample program's item: a Start Menu shortcut on NT 4.0, a Program Manager item
+// over DDE on NT 3.51 (kept in the machine folder's progman.txt).
+const char* const kShortcut = "C:\\WINNT\\Profiles\\Administrator\\Start Menu\\Programs\\"
+                              "WnAspi32 PM Group\\ASPI Device List.lnk";
+
 TEST_F(RemovalTest, DisketteSetInstallsItsGroupsAndTheRemovalTakesThemAway) {
-    // The demo distribution as diskettes copied to C:\DIST\DISK01, DISK02: the groups'
+    for (sim::Template base : {sim::Template::Nt4, sim::Template::Nt351}) {
+        SCOPED_TRACE(base == sim::Template::Nt4 ? "NT 4.0" : "NT 3.51");
+        NewMachine(base);
+        InstallAndRemoveDisketteSet(base);
+    }
+}
+
+void RemovalTest::InstallAndRemoveDisketteSet(sim::Template base) {
+    // The demo distribution as diskettes copied to C:\\DIST\\DISK01, DISK02: the groups'
     // archives span them, the program files and SETUP.INI are on the first.
     sim::Detach();
     const ProgramResult laid =
@@ -151,7 +164,7 @@ TEST_F(RemovalTest, DisketteSetInstallsItsGroupsAndTheRemovalTakesThemAway) {
     if (base == sim::Template::Nt4)
         EXPECT_TRUE(Exists(kShortcut));
     else
-        EXPECT_NE(ProgmanGroups().find("item\tASPI Device List\tC:\\WNASPI32\\ASPICHK.EXE"),
+        EXPECT_NE(ProgmanGroups().find("item\tASPI Device List\tC:\\\\WNASPI32\\\\ASPICHK.EXE"),
                   std::string::npos)
             << ProgmanGroups();
     char szCommand[MAX_PATH] = "";

@@ -135,6 +135,32 @@ HKEY NewHandle(KeyPath path, REGSAM access) {
         InsertHandle(std::make_unique<KeyObject>(std::move(path), access)));
 }
 
+// The subkey at an index. An enumeration asks for 0, 1, 2 ... in turn: the place of the
+// last answer is kept while the tree keeps its shape, so each step costs the same however
+// many subkeys the key has.
+std::map<std::string, std::unique_ptr<Key>>::const_iterator SubkeyAt(const Key* key, DWORD index) {
+    struct Place {
+        const Key* key = nullptr;
+        std::uint64_t generation = 0;
+        DWORD index = 0;
+        std::map<std::string, std::unique_ptr<Key>>::const_iterator it;
+    };
+    static Place last;
+    const std::uint64_t generation = registry::ShapeGeneration();
+    if (last.key == key && last.generation == generation && index >= last.index &&
+        index - last.index <= 1) {
+        if (index == last.index + 1) {
+            ++last.it;
+            last.index = index;
+        }
+        return last.it;
+    }
+    auto it = key->subkeys.begin();
+    std::advance(it, index);
+    last = {key, generation, index, it};
+    return it;
+}
+
 LONG Save() {
     return registry::SaveAttached() ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
@@ -317,6 +343,15 @@ LONG WINAPI RegCloseKey(HKEY hKey) {
     return ERROR_SUCCESS;
 }
 
+// The registry is written lazily (see registry_store.h); RegFlushKey writes it now, all
+// of it, as NT writes the whole hive of the key.
+LONG WINAPI RegFlushKey(HKEY hKey) {
+    Key* key = nullptr;
+    if (const LONG e = KeyFor(hKey, 0, key))
+        return e;
+    return registry::FlushAttached() ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
 // A missing value leaves the type alone (NT writes an unspecified value there, which no
 // caller can use) and sets a size asked for without a buffer to 0, as NT does; with a
 // buffer the size is left as it was. See CopyData for how the data is given.
@@ -374,8 +409,7 @@ LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchN
         return e;
     if (dwIndex >= key->subkeys.size())
         return ERROR_NO_MORE_ITEMS;
-    auto it = key->subkeys.begin();
-    std::advance(it, dwIndex);
+    const auto it = SubkeyAt(key, dwIndex);
     const std::string& name = it->second->name;
     if (*lpcchName <= name.size())
         return ERROR_MORE_DATA;

@@ -154,6 +154,15 @@ void Attach(const std::filesystem::path& dir, const AttachOptions& options) {
         LiveHold().reset();
         throw;
     }
+    // A program that ends without letting the machine go leaves what waits in memory
+    // written all the same, as NT writes its hives when a program ends.
+    static const bool atExit = std::atexit([] {
+                                   if (Live()) {
+                                       registry::FlushAttached();
+                                       Live()->FlushDrives();
+                                   }
+                               }) == 0;
+    (void)atExit;
     ++Attaches();
     ::SetLastError(0);
 }
@@ -164,6 +173,7 @@ void Detach() {
     CloseAllHandles();
     ForgetLoadedModules();
     FlushOpenFileState();
+    registry::FlushAttached();
     Live().reset();
     LiveHold().reset();
 }

@@ -195,7 +195,7 @@ DWORD MoveEntry(std::string_view fromPath, std::string_view toPath, ExistingTarg
         dest.Erase(replacedName);
     if (!carried.empty())
         dest.At(to.hostName) = carried;
-    dest.FreezeShortNames();
+    dest.Added(to.hostName, from.isDirectory);
     if (!sameFolder)
         source.Save();
     dest.Save();
@@ -222,7 +222,7 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     meta.FreezeShortNames();
     if (::mkdir(r.host.c_str(), 0755) != 0)
         return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-    meta.FreezeShortNames();
+    meta.Added(r.hostName, true);
     meta.Save();
     return TRUE;
 }
@@ -347,13 +347,14 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     const FolderMeta source(from.hostParent);
     const DWORD attrs = EffectiveAttributes(source.Find(from.hostName), false) &
                         ~(FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_DIRECTORY);
+    if (!to.exists)
+        target.Added(to.hostName, false);
     EntryMeta& dest = target.At(to.hostName);
     dest.attributes = attrs | FILE_ATTRIBUTE_ARCHIVE;
     dest.creationTime.reset();
     dest.accessTime.reset();
     if (*dest.attributes == FILE_ATTRIBUTE_ARCHIVE)
         dest.attributes.reset();
-    target.FreezeShortNames();
     target.Save();
     m.SaveDrives();
     return TRUE;
@@ -478,10 +479,7 @@ DWORD WINAPI GetShortPathNameA(LPCSTR lpszLongPath, LPSTR lpszShortPath, DWORD c
             std::string shortName;
             if (!r.isRoot) {
                 const FolderMeta meta(r.hostParent);
-                const auto shorts = meta.ShortNames();
-                const auto it = shorts.find(r.hostName);
-                if (it != shorts.end())
-                    shortName = it->second;
+                shortName = meta.ShortNameOf(r.hostName);
             }
             out += shortName.empty() ? part : shortName;
         } else {

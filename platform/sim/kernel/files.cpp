@@ -316,7 +316,7 @@ bool MarkDeletePending(const fs::path& host) {
 }
 
 void FlushOpenFileState() {
-    CurrentMachine().SaveDrives();
+    CurrentMachine().FlushDrives();
 }
 
 } // namespace sim
@@ -418,7 +418,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         fd = ::open(where.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
             return FailHandle(ErrorFromErrno(errno));
-        meta.FreezeShortNames();
+        meta.Added(where.hostName, false);
         if (requested != 0 && requested != FILE_ATTRIBUTE_ARCHIVE)
             meta.At(where.hostName).attributes = requested | FILE_ATTRIBUTE_ARCHIVE;
         meta.Save();

@@ -1,9 +1,10 @@
 // FindFirstFileA, FindNextFileA and FindClose.
 //
-// A search lists the folder once, when it starts: the names that match, sorted as NTFS
-// returns them (by upper-case name, "." and ".." first). Sizes and times are read per
-// entry as the search reaches it; attributes and short names come from the folder's one
-// meta file, so neither costs a file access per entry.
+// A search with a pattern lists the folder once, when it starts: the names that match,
+// sorted as NTFS returns them (by upper-case name, "." and ".." first). A search for one
+// exact name looks at that entry alone. Sizes and times are read per entry as the search
+// reaches it; attributes and short names come from the folder's index (meta.h), so
+// neither costs a file access per entry.
 #include "sim/kernel/charset.h"
 #include "sim/kernel/filetime.h"
 #include "sim/kernel/handles.h"
@@ -197,55 +198,60 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     const std::string pattern = r.path.parts.back();
 
     std::vector<Found> all;
-    bool hasMeta = false;
-    const bool atRoot = r.path.parts.size() == 1;
-    while (const dirent* e = ::readdir(d)) {
-        const char* n = e->d_name;
-        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) {
-            // The root of a drive has no "." and ".." entries.
-            if (atRoot)
-                continue;
-            all.push_back({n, n, "", std::string(n) == "." ? "\x01" : "\x02", true});
-            continue;
-        }
-        if (std::strcmp(n, paths::kMetaFileName) == 0) {
-            hasMeta = true;
-            continue;
-        }
-        if (!paths::IsValidName(n))
-            continue;
-        Found f;
-        f.hostName = n;
-        f.name = charset::Utf8ToAnsi(n);
-        f.isDirectory = e->d_type == DT_DIR;
-        all.push_back(std::move(f));
-    }
-
     std::optional<FolderMeta> meta;
-    if (hasMeta)
+    const bool atRoot = r.path.parts.size() == 1;
+    if (!wild) {
+        // One exact name: its entry alone, whatever else the folder holds.
         meta.emplace(r.hostParent);
-
-    // Short names: the folder's persisted ones, the rest handed out as they would be.
-    std::vector<std::size_t> needShort;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i].hostName != "." && all[i].hostName != ".." &&
-            !shortnames::IsValid83(all[i].name))
-            needShort.push_back(i);
-    if (!needShort.empty()) {
-        std::vector<std::string> names;
-        std::vector<std::string> persisted;
-        std::vector<std::size_t> index;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (all[i].hostName == "." || all[i].hostName == "..")
+        Found f;
+        f.hostName = r.hostName;
+        f.name = charset::Utf8ToAnsi(r.hostName);
+        f.shortName = meta->ShortNameOf(r.hostName);
+        f.isDirectory = r.isDirectory;
+        all.push_back(std::move(f));
+    } else {
+        std::vector<ListedEntry> listing;
+        bool hasMeta = false;
+        while (const dirent* e = ::readdir(d)) {
+            const char* n = e->d_name;
+            if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) {
+                // The root of a drive has no "." and ".." entries.
+                if (atRoot)
+                    continue;
+                all.push_back({n, n, "", std::string(n) == "." ? "\x01" : "\x02", true});
                 continue;
-            names.push_back(all[i].name);
-            const EntryMeta* m = meta ? meta->Find(all[i].hostName) : nullptr;
-            persisted.push_back(m ? m->shortName : "");
-            index.push_back(i);
+            }
+            if (std::strcmp(n, paths::kMetaFileName) == 0) {
+                hasMeta = true;
+                continue;
+            }
+            if (!paths::IsValidName(n))
+                continue;
+            listing.push_back({n, e->d_type == DT_DIR});
         }
-        const std::vector<std::string> shorts = shortnames::Assign(names, persisted);
-        for (std::size_t k = 0; k < index.size(); ++k)
-            all[index[k]].shortName = shorts[k];
+        // Short names and attributes come from the folder's index when the process holds
+        // one that is up to date, or when the folder has a meta file (then it is read in
+        // from this listing). A folder without one, as a folder made on the host is, has
+        // only short names worked out from its names: that is done here for the listing,
+        // which costs less than an index a walk would not use again.
+        meta = FolderMeta::IfCurrent(r.hostParent, listing);
+        if (!meta && hasMeta)
+            meta.emplace(r.hostParent, listing, hasMeta);
+        std::vector<std::string> names;
+        names.reserve(listing.size());
+        for (const ListedEntry& e : listing)
+            names.push_back(charset::Utf8ToAnsi(e.hostName));
+        std::vector<std::string> shorts;
+        if (!meta)
+            shorts = shortnames::Assign(names, {});
+        for (std::size_t i = 0; i < listing.size(); ++i) {
+            Found f;
+            f.shortName = meta ? meta->ShortNameOf(listing[i].hostName) : std::move(shorts[i]);
+            f.name = std::move(names[i]);
+            f.isDirectory = listing[i].isDirectory;
+            f.hostName = std::move(listing[i].hostName);
+            all.push_back(std::move(f));
+        }
     }
 
     std::vector<Found> found;

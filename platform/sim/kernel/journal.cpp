@@ -87,17 +87,41 @@ std::string JournalUnescape(std::string_view field) {
     return out;
 }
 
+namespace {
+
+// The last sequence number this process wrote, and how long the file was then: while
+// the file keeps that length, no one else wrote to it, and it need not be read again.
+struct LastWritten {
+    std::string path;
+    std::uintmax_t size = 0;
+    long seq = 0;
+};
+
+LastWritten& Last() {
+    static LastWritten last;
+    return last;
+}
+
+} // namespace
+
 long JournalEvent(std::string_view kind, std::initializer_list<std::string_view> fields) {
     const std::filesystem::path path = JournalPath();
     if (path.empty())
         return 0;
-    const long seq = LastSeq(path) + 1;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    LastWritten& last = Last();
+    const long seq =
+        (!ec && last.path == path.string() && last.size == size ? last.seq : LastSeq(path)) + 1;
     std::string line = std::to_string(seq) + "\t" + JournalEscape(kind);
     for (std::string_view f : fields)
         line += "\t" + JournalEscape(f);
     line += "\n";
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out << line;
+    out.flush();
+    const std::uintmax_t after = std::filesystem::file_size(path, ec);
+    last = {path.string(), ec ? std::uintmax_t(-1) : after, seq};
     return seq;
 }
 

@@ -3,11 +3,15 @@
 #include "sim/kernel/charset.h"
 #include "sim/sim.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 
 namespace sim {
 namespace fs = std::filesystem;
@@ -209,9 +213,11 @@ void Machine::LoadDrives() {
         std::error_code ec;
         fs::create_directories(d.root, ec);
         drives_[d.letter] = d;
+        iniFree_[d.letter] = d.freeBytes;
     }
     if (drives_.empty())
         throw MachineError((dir_ / "machine.ini").string() + ": no drives in [drives]");
+    LoadFreeSpace();
 }
 
 Drive* Machine::FindDrive(char letter) {
@@ -244,8 +250,86 @@ bool Machine::ChargeSpace(char letter, std::int64_t bytes) {
 
 // machine.ini is written only when a drive's line differs from what it holds: a file
 // replaced by one of the same size leaves the free space as it was.
+namespace {
+
+constexpr std::size_t kFreeRecord = 44; // "C 20 digits 20 digits\n"
+
+std::string FreeRecord(char letter, std::uint64_t base, std::uint64_t free) {
+    char record[kFreeRecord + 1];
+    std::snprintf(record, sizeof record, "%c %020llu %020llu\n", letter,
+                  static_cast<unsigned long long>(base), static_cast<unsigned long long>(free));
+    return std::string(record, kFreeRecord);
+}
+
+} // namespace
+
+Machine::~Machine() {
+    if (freeFd_ >= 0)
+        ::close(freeFd_);
+}
+
+// The figures of drives.free that machine.ini has not taken in yet.
+void Machine::LoadFreeSpace() {
+    const int fd = ::open((dir_ / kFreeSpaceFileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char text[26 * kFreeRecord];
+    const ssize_t n = ::pread(fd, text, sizeof text, 0);
+    ::close(fd);
+    for (std::size_t k = 0; n > 0 && (k + 1) * kFreeRecord <= static_cast<std::size_t>(n); ++k) {
+        const char* r = text + k * kFreeRecord;
+        const char letter = static_cast<char>('A' + k);
+        if (r[0] != letter || r[1] != ' ' || r[22] != ' ' || r[kFreeRecord - 1] != '\n')
+            continue;
+        auto number = [](const char* p, std::uint64_t& value) {
+            value = 0;
+            for (int i = 0; i < 20; ++i) {
+                if (p[i] < '0' || p[i] > '9')
+                    return false;
+                value = value * 10 + static_cast<std::uint64_t>(p[i] - '0');
+            }
+            return true;
+        };
+        std::uint64_t base = 0, free = 0;
+        Drive* d = FindDrive(letter);
+        if (!d || !number(r + 2, base) || !number(r + 23, free) || base != iniFree_[letter] ||
+            free > d->totalBytes)
+            continue;
+        d->freeBytes = free;
+        writtenFree_[letter] = free;
+    }
+}
+
 void Machine::SaveDrives() {
     if (!drivesDirty_ || viewOnly)
+        return;
+    for (const auto& [letter, d] : drives_) {
+        const auto written = writtenFree_.find(letter);
+        if (written != writtenFree_.end() ? written->second == d.freeBytes
+                                          : iniFree_[letter] == d.freeBytes)
+            continue;
+        if (freeFd_ < 0)
+            freeFd_ =
+                ::open((dir_ / kFreeSpaceFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (freeFd_ < 0)
+            return;
+        // One record, one write: a program killed at any point leaves it whole.
+        const std::string record = FreeRecord(letter, iniFree_[letter], d.freeBytes);
+        if (::pwrite(freeFd_, record.data(), record.size(),
+                     static_cast<off_t>((letter - 'A') * kFreeRecord)) !=
+            static_cast<ssize_t>(record.size()))
+            return;
+        writtenFree_[letter] = d.freeBytes;
+    }
+    drivesDirty_ = false;
+}
+
+// machine.ini is written only when a drive's line differs from what it holds: a file
+// replaced by one of the same size leaves the free space as it was. It is replaced
+// first, drives.free removed after: a program killed between the two leaves records
+// whose machine.ini figure is no longer there, so they no longer count.
+void Machine::FlushDrives() {
+    if (viewOnly)
         return;
     bool bChanged = false;
     for (const auto& [letter, d] : drives_) {
@@ -260,8 +344,18 @@ void Machine::SaveDrives() {
             bChanged = true;
         }
     }
-    if (bChanged)
-        config_.Save(dir_ / "machine.ini");
+    if (bChanged && !config_.Save(dir_ / "machine.ini")) {
+        SaveDrives();
+        return;
+    }
+    for (const auto& [letter, d] : drives_)
+        iniFree_[letter] = d.freeBytes;
+    writtenFree_.clear();
+    if (freeFd_ >= 0) {
+        ::close(freeFd_);
+        freeFd_ = -1;
+    }
+    ::unlink((dir_ / kFreeSpaceFileName).c_str());
     drivesDirty_ = false;
 }
 

@@ -40,10 +40,20 @@ struct SystemInfo {
     std::optional<std::int64_t> fixedTime; // seconds since 1970 UTC when the clock stands still
 };
 
+// The free space of the drives changes with nearly every file a program writes; it is
+// kept in the machine folder's drives.free as the program goes, one fixed-size record
+// per drive overwritten in place ("C <figure machine.ini holds> <free bytes>"), and
+// written into machine.ini when the program lets the machine go. A record counts only
+// while machine.ini still holds the figure it names: a machine.ini edited since wins.
+inline constexpr const char* kFreeSpaceFileName = "drives.free";
+
 class Machine {
 public:
     // Loads the machine in `dir`; throws MachineError (sim/sim.h) when it is not one.
     explicit Machine(const std::filesystem::path& dir);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
 
     const std::filesystem::path& dir() const { return dir_; }
     const SystemInfo& system() const { return system_; }
@@ -57,8 +67,11 @@ public:
     // false, changing nothing, when a charge is larger than the free space.
     bool ChargeSpace(char letter, std::int64_t bytes);
     std::uint64_t ClusterRound(char letter, std::uint64_t size);
-    // Writes changed free-space figures back to machine.ini.
+    // Writes changed free-space figures to drives.free (below), each in place.
     void SaveDrives();
+    // Writes the free-space figures into machine.ini and lets drives.free go: as a
+    // program ends with the machine.
+    void FlushDrives();
 
     // Paths held open by other programs ([locks]), as written there.
     const std::vector<std::string>& locks() const { return locks_; }
@@ -76,6 +89,7 @@ private:
     void LoadSystem();
     void LoadDisplay();
     void LoadDrives();
+    void LoadFreeSpace();
     [[noreturn]] void Refuse(const std::string& section, const std::string& key,
                              const std::string& why) const;
     std::uint64_t Number(const std::string& section, const std::string& key,
@@ -87,6 +101,9 @@ private:
     std::map<char, Drive> drives_;
     std::vector<std::string> locks_;
     bool drivesDirty_ = false;
+    std::map<char, std::uint64_t> iniFree_;     // the free bytes machine.ini holds
+    std::map<char, std::uint64_t> writtenFree_; // the free bytes drives.free holds
+    int freeFd_ = -1;
 };
 
 // The file in a machine folder that a process running on the machine holds locked, so

@@ -249,22 +249,17 @@ fs::path DirectHostPath(const Parsed& path, std::size_t count) {
     return p;
 }
 
+// The exact name costs one host lookup; any other letter case, or a short name, one
+// search of the folder's index.
 std::string LookupInFolder(const fs::path& hostDir, std::string_view name) {
     const std::string utf8 = charset::AnsiToUtf8(name);
     if (HostExists(hostDir / utf8, nullptr))
         return utf8;
-    const std::vector<std::string> entries = ListFolder(hostDir);
-    for (const std::string& e : entries)
-        if (charset::EqualNoCase(charset::Utf8ToAnsi(e), name))
-            return e;
-    // A component may be written as the short name of a long one.
-    if (name.find('~') != std::string_view::npos && name.size() <= 12) {
-        const FolderMeta meta(hostDir);
-        for (const auto& [host, shortName] : meta.ShortNames())
-            if (charset::EqualNoCase(shortName, name))
-                return host;
-    }
-    return {};
+    const FolderMeta meta(hostDir);
+    std::string found = meta.Lookup(name);
+    if (!found.empty() && !HostExists(hostDir / found, nullptr))
+        found.clear();
+    return found;
 }
 
 DWORD Resolve(std::string_view path, Resolved& out, Wildcards wildcards) {

@@ -4,8 +4,10 @@
 // read the file on every call (nothing is cached) and change it in place: a write replaces
 // the one line it concerns, inserts a line at the end of its section or removes lines,
 // and leaves every other byte of the file, comments, blank lines and line ends included,
-// as it was. Files go through the simulated file system, so sharing, read-only
-// attributes, [locks] and free space apply to them as to any other file.
+// as it was. Reading or writing one key takes one pass over the text that ends with the
+// key's section, and a write puts back only the bytes from its change on. Files go through the
+// simulated file system, so sharing, read-only attributes, [locks] and free space apply to them as
+// to any other file.
 //
 // Reading rules (NT's):
 //   - Section and key names ignore letter case; the first section of a name is the only
@@ -22,23 +24,39 @@
 #include "sim/kernel/charset.h"
 #include "sim/kernel/machine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace sim {
 namespace {
 
-constexpr std::string_view kSpace = " \t\r\n\v\f";
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
+// The text without the white space (blank, tab, CR, LF, VT, FF) around it.
 std::string_view Trim(std::string_view s) {
-    const auto a = s.find_first_not_of(kSpace);
-    if (a == std::string_view::npos)
-        return {};
-    const auto b = s.find_last_not_of(kSpace);
-    return s.substr(a, b - a + 1);
+    std::size_t a = 0;
+    std::size_t b = s.size();
+    while (a < b && IsSpace(s[a]))
+        ++a;
+    while (b > a && IsSpace(s[b - 1]))
+        --b;
+    return s.substr(a, b - a);
+}
+
+// Where the line from `pos` ends: its first CR or LF, npos for none. (A plain loop: the
+// library's find_first_of looks each character up in the set with a call of its own.)
+std::size_t FindLineEnd(std::string_view text, std::size_t pos) {
+    for (std::size_t i = pos; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\n')
+            return i;
+    return std::string_view::npos;
 }
 
 // One line of the file with the line end it had ("\r\n", "\n", "\r" or "" for a last
@@ -57,7 +75,7 @@ struct LineInfo {
     bool hasValue = false;
 };
 
-LineInfo Classify(const std::string& text) {
+LineInfo Classify(std::string_view text) {
     LineInfo info;
     const std::string_view t = Trim(text);
     if (t.empty())
@@ -92,7 +110,7 @@ public:
     explicit Profile(std::string_view text) {
         std::size_t pos = 0;
         while (pos < text.size()) {
-            const auto stop = text.find_first_of("\r\n", pos);
+            const auto stop = FindLineEnd(text, pos);
             if (stop == std::string_view::npos) {
                 lines_.push_back({std::string(text.substr(pos)), ""});
                 break;
@@ -217,6 +235,57 @@ private:
     std::vector<Line> lines_;
 };
 
+// Where one key of one section sits in a profile's text, found in a single pass that
+// stops at the end of the section: what reading or writing one key needs.
+struct KeySpot {
+    bool section = false;        // the section is there
+    std::size_t appendAt = 0;    // where a new key of the section goes: after its last
+                                 // line that is not blank (after the header at least)
+    bool appendNeedsEnd = false; // that line is the file's last and has no line end
+    bool key = false;            // the key is there
+    std::size_t keyStart = 0;    // its line, without the line end
+    std::size_t keyEnd = 0;
+    LineInfo info; // of the key's line, viewing the text
+};
+
+KeySpot Locate(std::string_view text, std::string_view section, std::string_view key) {
+    KeySpot spot;
+    const std::string_view wantSection = Trim(section);
+    const std::string_view wantKey = Trim(key);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto stop = FindLineEnd(text, pos);
+        const std::size_t lineEnd = stop == std::string_view::npos ? text.size() : stop;
+        std::size_t next = lineEnd;
+        if (stop != std::string_view::npos)
+            next += text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2 : 1;
+        const std::string_view line = text.substr(pos, lineEnd - pos);
+        const LineInfo info = Classify(line);
+        if (!spot.section) {
+            if (info.kind == Kind::Section && charset::EqualNoCase(info.name, wantSection)) {
+                spot.section = true;
+                spot.appendAt = next;
+                spot.appendNeedsEnd = next == lineEnd;
+            }
+        } else {
+            if (info.kind == Kind::Section)
+                break; // the section ends here
+            if (info.kind != Kind::Blank) {
+                spot.appendAt = next;
+                spot.appendNeedsEnd = next == lineEnd;
+            }
+            if (!spot.key && info.kind == Kind::Entry && charset::EqualNoCase(info.name, wantKey)) {
+                spot.key = true;
+                spot.keyStart = pos;
+                spot.keyEnd = lineEnd;
+                spot.info = info;
+            }
+        }
+        pos = next;
+    }
+    return spot;
+}
+
 // A bare file name (no folder, no drive) names a file in the Windows folder; NULL is
 // win.ini.
 std::string ProfilePath(LPCSTR file) {
@@ -238,7 +307,9 @@ std::optional<std::string> ReadProfile(const std::string& path, DWORD& error) {
         return std::nullopt;
     }
     std::string text;
-    char buf[8192];
+    if (const DWORD size = GetFileSize(h, nullptr); size != INVALID_FILE_SIZE)
+        text.reserve(size);
+    char buf[65536];
     DWORD n = 0;
     while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0)
         text.append(buf, n);
@@ -309,20 +380,35 @@ BOOL ChangeProfile(LPCSTR file, bool createIfMissing, Edit edit) {
         return Fail(e);
     }
     std::string text;
-    char buf[8192];
+    DWORD size = GetFileSize(h, nullptr);
+    if (size != INVALID_FILE_SIZE)
+        text.reserve(size);
+    char buf[65536];
     DWORD n = 0;
     while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0)
         text.append(buf, n);
-    Profile profile(text);
-    edit(profile);
-    const std::string out = profile.Text();
+    // The edit changes the text in place and says from where on it differs (npos: not at
+    // all); only that part is written back.
+    std::size_t from = std::string::npos;
+    if constexpr (std::is_invocable_v<Edit, Profile&>) {
+        Profile profile(text);
+        edit(profile);
+        std::string out = profile.Text();
+        if (out != text) {
+            const auto mismatch = std::mismatch(out.begin(), out.end(), text.begin(), text.end());
+            from = static_cast<std::size_t>(mismatch.first - out.begin());
+            text = std::move(out);
+        }
+    } else {
+        from = edit(text);
+    }
     BOOL ok = TRUE;
     DWORD error = NO_ERROR;
-    if (out != text) {
+    if (from != std::string::npos) {
         DWORD written = 0;
-        if (SetFilePointer(h, 0, nullptr, FILE_BEGIN) != 0 ||
-            !WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) ||
-            !SetEndOfFile(h)) {
+        const auto rest = static_cast<DWORD>(text.size() - from);
+        if (SetFilePointer(h, static_cast<LONG>(from), nullptr, FILE_BEGIN) != from ||
+            !WriteFile(h, text.data() + from, rest, &written, nullptr) || !SetEndOfFile(h)) {
             ok = FALSE;
             error = GetLastError();
         }
@@ -352,6 +438,17 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
         return 0;
     DWORD error = NO_ERROR;
     const std::optional<std::string> text = ReadProfile(ProfilePath(lpFileName), error);
+    if (lpAppName && lpKeyName) {
+        // One key: one pass, up to the end of its section.
+        const KeySpot spot = Locate(text ? *text : std::string_view(), lpAppName, lpKeyName);
+        if (spot.key && spot.info.hasValue)
+            return CopyValue(Unquote(spot.info.value), lpReturnedString, nSize);
+        std::string_view def = lpDefault ? lpDefault : "";
+        while (!def.empty() && def.back() == ' ')
+            def.remove_suffix(1);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return CopyValue(def, lpReturnedString, nSize);
+    }
     const Profile profile(text ? *text : std::string());
     if (!lpAppName) {
         if (!text)
@@ -366,20 +463,7 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR
         }
         return CopyList(profile.SectionLines(header, false), lpReturnedString, nSize);
     }
-    if (header != Profile::npos) {
-        const std::size_t line = profile.FindKey(header, lpKeyName);
-        if (line != Profile::npos) {
-            const std::string& lineText = profile.LineText(line);
-            const LineInfo info = Classify(lineText);
-            if (info.hasValue)
-                return CopyValue(Unquote(info.value), lpReturnedString, nSize);
-        }
-    }
-    std::string_view def = lpDefault ? lpDefault : "";
-    while (!def.empty() && def.back() == ' ')
-        def.remove_suffix(1);
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return CopyValue(def, lpReturnedString, nSize);
+    return 0; // one key was read above
 }
 
 // The value is read as RtlCharToInteger reads it, as NT does: leading blanks, a sign, and
@@ -478,22 +562,29 @@ BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCST
                 p.Erase(line, line + 1);
         });
     }
-    return ChangeProfile(lpFileName, true, [&](Profile& p) {
+    // One pass finds the place; the line is replaced, or inserted at the end of its
+    // section, or appended with a new section at the end of the file.
+    return ChangeProfile(lpFileName, true, [&](std::string& text) -> std::size_t {
+        const KeySpot spot = Locate(text, lpAppName, lpKeyName);
         const std::string key(Trim(lpKeyName));
-        const std::size_t header = p.FindSection(lpAppName);
-        if (header == Profile::npos) {
-            p.AppendSection(Trim(lpAppName), {key + "=" + lpString});
-            return;
+        if (!spot.section) {
+            const std::size_t at = text.size();
+            if (!text.empty() && text.back() != '\n' && text.back() != '\r')
+                text += "\r\n";
+            text += "[" + std::string(Trim(lpAppName)) + "]\r\n" + key + "=" + lpString + "\r\n";
+            return at;
         }
-        const std::size_t line = p.FindKey(header, lpKeyName);
-        if (line == Profile::npos) {
-            p.Insert(p.AppendPoint(header), {key + "=" + lpString});
-            return;
+        if (!spot.key) {
+            const std::string line =
+                (spot.appendNeedsEnd ? "\r\n" : "") + key + "=" + lpString + "\r\n";
+            text.insert(spot.appendAt, line);
+            return spot.appendAt;
         }
-        const LineInfo info = Classify(p.LineText(line));
-        if (info.hasValue && info.value == lpString)
-            return;
-        p.Replace(line, std::string(info.name) + "=" + lpString);
+        if (spot.info.hasValue && spot.info.value == lpString)
+            return std::string::npos;
+        text.replace(spot.keyStart, spot.keyEnd - spot.keyStart,
+                     std::string(spot.info.name) + "=" + lpString);
+        return spot.keyStart;
     });
 }
 

@@ -4,6 +4,7 @@
 #include "sim/kernel/machine.h"
 #include "sim/sim.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -287,6 +288,9 @@ struct AttachedState {
     FileStamp stamp;
     Store store;
     bool loaded = false;
+    // Changes not yet in registry.reg, and since when.
+    bool dirty = false;
+    std::chrono::steady_clock::time_point dirtySince;
     // registry.reg was changed under the process into something that cannot be read: the
     // store keeps what was read before, and nothing is written over the file.
     bool damaged = false;
@@ -310,9 +314,23 @@ Key* Key::Subkey(std::string_view name) const {
     return it == subkeys.end() ? nullptr : it->second.get();
 }
 
+namespace {
+
+std::uint64_t& Shape() {
+    static std::uint64_t generation = 0;
+    return generation;
+}
+
+} // namespace
+
+std::uint64_t ShapeGeneration() {
+    return Shape();
+}
+
 Key& Key::AddSubkey(std::string_view name) {
     auto& slot = subkeys[Upper(name)];
     if (!slot) {
+        ++Shape();
         slot = std::make_unique<Key>();
         slot->name = std::string(name);
     }
@@ -320,14 +338,15 @@ Key& Key::AddSubkey(std::string_view name) {
 }
 
 bool Key::RemoveSubkey(std::string_view name) {
-    return subkeys.erase(Upper(name)) > 0;
+    if (subkeys.erase(Upper(name)) == 0)
+        return false;
+    ++Shape();
+    return true;
 }
 
 const Value* Key::FindValue(std::string_view name) const {
-    for (const Value& v : values)
-        if (charset::EqualNoCase(v.name, name))
-            return &v;
-    return nullptr;
+    const auto it = valueAt.find(Upper(name));
+    return it == valueAt.end() ? nullptr : &values[it->second];
 }
 
 Value* Key::FindValue(std::string_view name) {
@@ -340,17 +359,21 @@ void Key::SetValue(std::string_view name, DWORD type, std::vector<BYTE> data) {
         v->data = std::move(data);
         return;
     }
+    valueAt.emplace(Upper(name), values.size());
     values.push_back({std::string(name), type, std::move(data)});
 }
 
 bool Key::RemoveValue(std::string_view name) {
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (charset::EqualNoCase(it->name, name)) {
-            values.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const auto it = valueAt.find(Upper(name));
+    if (it == valueAt.end())
+        return false;
+    const std::size_t at = it->second;
+    valueAt.erase(it);
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [upper, place] : valueAt)
+        if (place > at)
+            --place;
+    return true;
 }
 
 // ---- Paths --------------------------------------------------------------------------------
@@ -395,6 +418,7 @@ std::string FormatKeyPath(const KeyPath& path) {
 // ---- Store --------------------------------------------------------------------------------
 
 Store::Store() {
+    ++Shape();
     for (int i = 0; i < 3; ++i) {
         roots_[i] = std::make_unique<Key>();
         roots_[i]->name = kHiveNames[i];
@@ -557,11 +581,27 @@ void Reload() {
     const FileStamp stamp = StampOf(RegistryFile(dir));
     Store store = LoadMachine(dir);
     s.store = std::move(store);
+    ++Shape();
     s.dir = dir;
     s.stamp = stamp;
     s.loaded = true;
     s.damaged = false;
+    s.dirty = false;
 }
+
+namespace {
+
+// How long a change may wait in memory before a registry call writes it.
+constexpr std::chrono::seconds kLazyWrite{1};
+
+// Writes the waiting changes when they have waited long enough.
+void LazyWrite() {
+    AttachedState& s = State();
+    if (s.dirty && std::chrono::steady_clock::now() - s.dirtySince >= kLazyWrite)
+        FlushAttached();
+}
+
+} // namespace
 
 Store& Attached() {
     AttachedState& s = State();
@@ -579,14 +619,17 @@ Store& Attached() {
                              "with the registry read before, which is not written until the "
                              "file reads again)\n",
                              e.what());
-            if (s.dir != dir)
+            if (s.dir != dir) {
                 s.store = Store();
+                s.dirty = false;
+            }
             s.dir = dir;
             s.stamp = stamp;
             s.loaded = true;
             s.damaged = true;
         }
     }
+    LazyWrite();
     return s.store;
 }
 
@@ -596,8 +639,24 @@ bool SaveAttached() {
         return true;
     if (s.damaged || CurrentMachine().viewOnly)
         return false;
+    if (!s.dirty) {
+        s.dirty = true;
+        s.dirtySince = std::chrono::steady_clock::now();
+    }
+    LazyWrite();
+    return true;
+}
+
+bool FlushAttached() {
+    AttachedState& s = State();
+    if (!s.loaded || !s.dirty)
+        return true;
+    if (s.damaged || !IsAttached() || CurrentMachine().viewOnly)
+        return false;
     const bool ok = SaveMachine(s.dir, s.store);
     s.stamp = StampOf(RegistryFile(s.dir));
+    if (ok)
+        s.dirty = false;
     return ok;
 }
 

@@ -15,7 +15,7 @@
 //
 // The free functions act on the attached machine: the store is read from registry.reg at
 // first use and again whenever the file has changed since (another process wrote it), and
-// every change is written back at once. A full key path starts with one of the roots
+// every change is written back (see SaveAttached). A full key path starts with one of the roots
 // HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_USER or HKEY_CLASSES_ROOT (the last is
 // HKEY_LOCAL_MACHINE\SOFTWARE\Classes, as on NT 4.0); the short forms HKLM, HKU, HKCU and
 // HKCR are accepted too. Key and value names ignore letter case and keep the case they
@@ -53,6 +53,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace sim::registry {
@@ -63,10 +64,13 @@ struct Value {
     std::vector<BYTE> data;
 };
 
+// A key's values are found by name through an index, so that setting one costs the same
+// however many the key holds; change them only through SetValue and RemoveValue.
 struct Key {
-    std::string name;                                    // as created
-    std::map<std::string, std::unique_ptr<Key>> subkeys; // by upper-case name: NT's order
-    std::vector<Value> values;                           // in the order they were set
+    std::string name;                                     // as created
+    std::map<std::string, std::unique_ptr<Key>> subkeys;  // by upper-case name: NT's order
+    std::vector<Value> values;                            // in the order they were set
+    std::unordered_map<std::string, std::size_t> valueAt; // upper-case name -> place in values
 
     Key* Subkey(std::string_view name) const;
     Key& AddSubkey(std::string_view name); // the existing one when there is one
@@ -129,10 +133,20 @@ void Reload();
 // changed since into one that cannot be read, the store stays as it was read before, a
 // message says so once, and nothing is written over the file.
 Store& Attached();
-// Writes the attached store to registry.reg at once (a new file renamed over the old
-// one). Returns false when the file cannot be written, or must not be: it could not be
-// read, or a view attached the machine.
+// Records a change of the attached store. The store becomes durable as NT's hives do:
+// lazily, the whole file written anew and renamed over the old one (so it is always
+// either as it was or as it became) by the first registry call a second or more after
+// the first change not yet written, at FlushAttached (RegFlushKey), and when the machine
+// is let go (sim::Detach, the end of the process). Returns false when the file must not
+// be written: it could not be read, or a view attached the machine.
 bool SaveAttached();
+// Writes the changes not yet written now. Returns false when the file cannot be written,
+// or must not be.
+bool FlushAttached();
+
+// Counts changes to the key tree's shape (keys added or removed, a store read in): an
+// enumeration may keep its place between calls while the count stays.
+std::uint64_t ShapeGeneration();
 
 // Loads and saves a machine folder's registry without attaching to it. A missing file is
 // an empty registry; one that cannot be read whole throws MachineError.

@@ -55,35 +55,43 @@ bool IsValid83(std::string_view name) {
     return true;
 }
 
-std::string Next(std::string_view name, const std::set<std::string>& used) {
+Stem StemOf(std::string_view name) {
     const std::string upper = charset::ToUpper(name);
     const auto lastDot = upper.rfind('.');
-    std::string base;
-    std::string ext;
+    Stem stem;
     for (std::size_t i = 0; i < upper.size(); ++i) {
         const auto c = static_cast<unsigned char>(upper[i]);
-        if (c == ' ' || (c == '.' && i != lastDot))
-            continue;
-        if (c == '.')
+        if (c == ' ' || c == '.')
             continue;
         const char mapped = (c >= 0x80 || !IsShortChar(c)) ? '_' : static_cast<char>(c);
-        (lastDot != std::string::npos && i > lastDot ? ext : base) += mapped;
+        (lastDot != std::string::npos && i > lastDot ? stem.ext : stem.base) += mapped;
     }
     // A name that is only an extension (".profile") keeps it as its name.
-    if (base.empty()) {
-        base = ext;
-        ext.clear();
+    if (stem.base.empty()) {
+        stem.base = stem.ext;
+        stem.ext.clear();
     }
-    if (base.empty())
-        base = "_";
-    if (ext.size() > 3)
-        ext.resize(3);
+    if (stem.base.empty())
+        stem.base = "_";
+    if (stem.ext.size() > 3)
+        stem.ext.resize(3);
+    return stem;
+}
+
+std::string Candidate(const Stem& stem, unsigned n) {
+    const std::string tail = "~" + std::to_string(n);
+    std::string candidate =
+        stem.base.substr(0, std::min<std::size_t>(stem.base.size(), 8 - tail.size()));
+    candidate += tail;
+    if (!stem.ext.empty())
+        candidate += "." + stem.ext;
+    return candidate;
+}
+
+std::string Next(std::string_view name, const std::set<std::string>& used) {
+    const Stem stem = StemOf(name);
     for (unsigned n = 1;; ++n) {
-        const std::string tail = "~" + std::to_string(n);
-        std::string candidate = base.substr(0, std::min<std::size_t>(base.size(), 8 - tail.size()));
-        candidate += tail;
-        if (!ext.empty())
-            candidate += "." + ext;
+        std::string candidate = Candidate(stem, n);
         if (!used.count(candidate))
             return candidate;
     }

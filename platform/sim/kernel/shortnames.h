@@ -18,6 +18,18 @@ namespace sim::shortnames {
 // Letter case does not matter.
 bool IsValid83(std::string_view name);
 
+// What a long name's short names are made of: the upper-case name characters (spaces and
+// all dots but the last dropped, others mapped) and at most three extension characters.
+struct Stem {
+    std::string base;
+    std::string ext;
+};
+Stem StemOf(std::string_view name);
+
+// The short name with tail `n` ("~n"): as much of the base as fits in eight characters
+// with the tail, then the extension.
+std::string Candidate(const Stem& stem, unsigned n);
+
 // The short name for `name` with the lowest tail that is not in `used` (upper case).
 std::string Next(std::string_view name, const std::set<std::string>& used);
 

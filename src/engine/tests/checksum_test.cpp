@@ -64,10 +64,44 @@ TEST(ChecksumTest, LongRunsEqualBytewise) {
                 << n << " from " << start;
             EXPECT_EQ(MultiFileChecksumTables(start, data.data() + 1, n), expected)
                 << n << " from " << start;
+            EXPECT_EQ(MultiFileChecksumNibbleLanes(start, data.data() + 1, n), expected)
+                << n << " from " << start;
         }
     if (!MultiFileChecksumHasLanes())
         std::printf("this processor has no GF(2) byte transforms: the vector form was not "
                     "tried\n");
+    if (!MultiFileChecksumHasNibbleLanes())
+        std::printf("this processor has no AVX2: the shuffle form was not tried\n");
+}
+
+// The shuffle form at every length around its 32-byte blocks and 512-byte groups, from
+// every offset of a 32-byte line, in pieces split anywhere: the bytewise value.
+TEST(ChecksumTest, ShuffleFormEqualsBytewise) {
+    if (!MultiFileChecksumHasNibbleLanes())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 random(13);
+    std::vector<unsigned char> data(6000);
+    for (auto& b : data)
+        b = static_cast<unsigned char>(random());
+    for (UINT offset = 0; offset < 32; offset += 7)
+        for (UINT n = 0; n <= 1600; n += (n < 96 || (n > 480 && n < 560) ? 1 : 13)) {
+            const unsigned char* p = data.data() + offset;
+            const DWORD expected = MultiFileChecksumBytewise(0x3E105F31u, p, n);
+            EXPECT_EQ(MultiFileChecksumNibbleLanes(0x3E105F31u, p, n), expected)
+                << n << " at " << offset;
+            const UINT split = n / 3;
+            EXPECT_EQ(
+                MultiFileChecksumNibbleLanes(MultiFileChecksumNibbleLanes(0x3E105F31u, p, split),
+                                             p + split, n - split),
+                expected)
+                << n << " split at " << split;
+        }
+    // Bytes of every value in every lane and every group position.
+    std::vector<unsigned char> all(4096);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<unsigned char>(i * 7 + i / 256);
+    EXPECT_EQ(MultiFileChecksumNibbleLanes(0, all.data(), 4096),
+              MultiFileChecksumBytewise(0, all.data(), 4096));
 }
 
 // A shift is the checksum over zero bytes, and splits a run's checksum into a part of

@@ -56,6 +56,7 @@ void Write(const std::string& key, const std::string& name, const Data& data) {
 }
 
 std::string RegistryText(const ScopedMachine& machine) {
+    reg::FlushAttached(); // what is still waiting to be written, as a later process sees it
     return sim::testing::ReadHostFile(machine.dir() / "registry.reg");
 }
 

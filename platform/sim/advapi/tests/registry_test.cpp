@@ -492,7 +492,8 @@ TEST_F(RegistryTest, ClassesRootIsTheSoftwareClassesKey) {
     EXPECT_EQ(registry::SzString(v->data), "xyzfile");
 }
 
-// Every change is in registry.reg at once, in REGEDIT4 form, and another process sees it.
+// Changes reach registry.reg, in REGEDIT4 form, at RegFlushKey, and another process sees
+// them.
 TEST_F(RegistryTest, ChangesAreWrittenToRegistryReg) {
     HKEY h = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor App");
     const BYTE text[] = "C:\\A \"B\"";
@@ -503,6 +504,7 @@ TEST_F(RegistryTest, ChangesAreWrittenToRegistryReg) {
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(h, "List", 0, REG_MULTI_SZ, multi, sizeof multi), ERROR_SUCCESS);
     RegCloseKey(Create(h, "Sub"));
+    ASSERT_EQ(RegFlushKey(h), ERROR_SUCCESS);
     RegCloseKey(h);
     EXPECT_NE(RegFile().find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor App]\r\n"
                              "\"Path\"=\"C:\\\\A \\\"B\\\"\"\r\n"
@@ -533,6 +535,122 @@ TEST_F(RegistryTest, ChangesAreWrittenToRegistryReg) {
         ERROR_SUCCESS);
     EXPECT_EQ(seven, 7u);
     RegCloseKey(again);
+}
+
+} // namespace
+} // namespace sim::testing
+
+namespace sim::testing {
+namespace {
+
+std::string EnumKey(HKEY h, DWORD index) {
+    char name[64];
+    DWORD size = sizeof name;
+    const LONG e = RegEnumKeyExA(h, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+    return e == ERROR_SUCCESS ? std::string(name) : "<" + std::to_string(e) + ">";
+}
+
+// Enumeration by index, in the orders programs ask: every answer is the subkey NT's order
+// puts at that index, also when keys come and go between the calls.
+TEST_F(RegistryTest, EnumerationByIndexFollowsChangesBetweenCalls) {
+    HKEY h = Create(HKEY_LOCAL_MACHINE, kTestKey);
+    for (const char* n : {"b", "d", "f", "h"})
+        RegCloseKey(Create(h, n));
+    enum Change { None, AddA, AddE, RemoveD, RemoveH };
+    const struct Step {
+        DWORD index;
+        Change before;
+    } steps[] = {{0, None}, {1, None},    {2, None}, {2, None}, {1, None},    {3, None},
+                 {4, None}, {0, None},    {1, AddA}, {2, None}, {3, RemoveD}, {3, AddE},
+                 {4, None}, {3, RemoveH}, {4, None}, {0, None}, {0, None}};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        switch (steps[i].before) {
+        case AddA:
+            RegCloseKey(Create(h, "a"));
+            break;
+        case AddE:
+            RegCloseKey(Create(h, "e"));
+            break;
+        case RemoveD:
+            ASSERT_EQ(RegDeleteKeyA(h, "d"), ERROR_SUCCESS);
+            break;
+        case RemoveH:
+            ASSERT_EQ(RegDeleteKeyA(h, "h"), ERROR_SUCCESS);
+            break;
+        case None:
+            break;
+        }
+        const std::vector<std::string> names =
+            registry::SubkeyNames(std::string("HKLM\\") + kTestKey);
+        const std::string expected = steps[i].index < names.size()
+                                         ? names[steps[i].index]
+                                         : "<" + std::to_string(ERROR_NO_MORE_ITEMS) + ">";
+        EXPECT_EQ(EnumKey(h, steps[i].index), expected) << "step " << i;
+    }
+    RegCloseKey(h);
+}
+
+// Values are found by name whatever their number; one removed leaves the others found and
+// in their order.
+TEST_F(RegistryTest, ValuesStayFoundAfterRemovals) {
+    HKEY h = Create(HKEY_LOCAL_MACHINE, kTestKey);
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) {
+        names.push_back("Value" + std::to_string(i));
+        const DWORD data = static_cast<DWORD>(i);
+        ASSERT_EQ(RegSetValueExA(h, names.back().c_str(), 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&data), 4),
+                  ERROR_SUCCESS);
+    }
+    for (int i = 0; i < 200; i += 3) {
+        ASSERT_EQ(RegDeleteValueA(h, ("VALUE" + std::to_string(i)).c_str()), ERROR_SUCCESS);
+        names[static_cast<std::size_t>(i)].clear();
+    }
+    std::erase(names, "");
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        DWORD data = kPoison, size = 4;
+        ASSERT_EQ(RegQueryValueExA(h, names[k].c_str(), nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(&data), &size),
+                  ERROR_SUCCESS)
+            << names[k];
+        EXPECT_EQ("Value" + std::to_string(data), names[k]);
+        char name[32];
+        DWORD nameSize = sizeof name;
+        ASSERT_EQ(RegEnumValueA(h, static_cast<DWORD>(k), name, &nameSize, nullptr, nullptr,
+                                nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(name, names[k]) << "place " << k;
+    }
+    DWORD size = 4;
+    EXPECT_EQ(RegQueryValueExA(h, "Value0", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    RegCloseKey(h);
+}
+
+// A change waits in memory until RegFlushKey or until the program lets the machine go;
+// either way the next process sees it, and a file written is always a whole one.
+TEST_F(RegistryTest, ChangesReachTheNextProcessFlushedOrAtTheEnd) {
+    const struct Case {
+        const char* value;
+        bool flush;
+    } cases[] = {{"Flushed", true}, {"AtTheEnd", false}};
+    for (const Case& c : cases) {
+        HKEY h = Create(HKEY_LOCAL_MACHINE, kTestKey);
+        const DWORD one = 1;
+        ASSERT_EQ(RegSetValueExA(h, c.value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+                  ERROR_SUCCESS);
+        if (c.flush) {
+            ASSERT_EQ(RegFlushKey(h), ERROR_SUCCESS);
+            EXPECT_NE(RegFile().find(std::string("\"") + c.value + "\"=dword:00000001"),
+                      std::string::npos);
+        }
+        RegCloseKey(h);
+        machine_.Reattach();
+        EXPECT_TRUE(registry::GetValue(std::string("HKLM\\") + kTestKey, c.value).has_value())
+            << c.value;
+        EXPECT_NO_THROW(registry::LoadMachine(machine_.dir()));
+    }
+    EXPECT_EQ(RegFlushKey(reinterpret_cast<HKEY>(0x1234)), ERROR_INVALID_HANDLE);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace sim {
 namespace {
 
@@ -53,6 +56,22 @@ TEST_F(JournalTest, SequenceContinuesFromTheFilesLastLine) {
     EXPECT_EQ(entries[2].seq, 42);
     EXPECT_EQ(entries[2].kind, "flash");
     EXPECT_EQ(entries[0].fields, (std::vector<std::string>{"A:\\SETUP.EXE", "1"}));
+}
+
+// The process keeps its own count between events, and still follows lines that someone
+// else added to the file, or a file emptied, in between.
+TEST_F(JournalTest, SequenceFollowsTheFileBetweenEvents) {
+    const std::filesystem::path file = machine_.dir() / "journal.log";
+    const long first = Journal("beep", "MB_OK");
+    EXPECT_EQ(Journal("beep", "MB_OK"), first + 1);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        out << "500\tflash\tOther\t1\n";
+    }
+    EXPECT_EQ(Journal("beep", "MB_OK"), 501);
+    testing::WriteHostFile(file, "");
+    EXPECT_EQ(Journal("beep", "MB_OK"), 1);
+    EXPECT_EQ(Journal("beep", "MB_OK"), 2);
 }
 
 TEST_F(JournalTest, NothingIsWrittenWithoutAMachine) {

@@ -225,6 +225,7 @@ TEST(Machine, ARegistryDamagedWhileAttachedIsNeverWritten) {
     ScopedMachine machine;
     const std::string key = "HKLM\\SOFTWARE\\Vendor";
     ASSERT_TRUE(registry::SetValue(key, "Kept", REG_SZ, registry::SzData("yes")));
+    ASSERT_TRUE(registry::FlushAttached());
     const fs::path reg = machine.dir() / "registry.reg";
     const std::string damaged = ReadHostFile(reg) + "[HKEY_LOCAL_MACHINE\\Cut\r\n";
     WriteHostFile(reg, damaged);
@@ -241,6 +242,7 @@ TEST(Machine, ARegistryDamagedWhileAttachedIsNeverWritten) {
     WriteHostFile(reg, damaged.substr(0, damaged.size() -
                                              std::string("[HKEY_LOCAL_MACHINE\\Cut\r\n").size()));
     EXPECT_TRUE(registry::SetValue(key, "New", REG_SZ, registry::SzData("now")));
+    EXPECT_TRUE(registry::FlushAttached());
     EXPECT_NE(ReadHostFile(reg).find("\"New\"=\"now\""), std::string::npos);
 }
 

@@ -301,6 +301,11 @@ TEST_F(ProfileTest, WritePrivateProfileStringBytes) {
         {13, "[S]\r\nk=v\r\n", "S", "gone", nullptr, "[S]\r\nk=v\r\n"},
         {14, "", "S", "k", "v", "[S]\r\nk=v\r\n"},
         {15, "[S]\r\n;c\r\nk=v\r\n;end\r\n", "S", "n", "1", "[S]\r\n;c\r\nk=v\r\n;end\r\nn=1\r\n"},
+        // Only the first section of a name is written into; a shorter line shortens the file.
+        {24, "[S]", "S", "n", "1", "[S]\r\nn=1\r\n"},
+        {25, "[S]\r\na=1\r\n[T]\r\n[S]\r\nb=2\r\n", "s", "b", "3",
+         "[S]\r\na=1\r\nb=3\r\n[T]\r\n[S]\r\nb=2\r\n"},
+        {26, "[S]\r\nk=a long value\r\nz=1\r\n", "S", "k", "v", "[S]\r\nk=v\r\nz=1\r\n"},
     };
     const std::string file = "C:\\TEMP\\w.ini";
     for (const WriteCase& c : cases) {
