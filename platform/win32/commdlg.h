@@ -11,6 +11,10 @@ extern "C" {
 
 typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 
+// 32-bit Windows lays the common dialogs' structures out byte by byte.
+#if !defined(_WIN64) && !defined(__LP64__)
+#pragma pack(push, 1)
+#endif
 typedef struct tagOFNA {
     DWORD lStructSize;
     HWND hwndOwner;
@@ -32,7 +36,15 @@ typedef struct tagOFNA {
     LPARAM lCustData;
     LPOFNHOOKPROC lpfnHook;
     LPCSTR lpTemplateName;
+    // Windows 2000 added these; the system's headers carry them whatever version they
+    // are told to target, so a program's sizeof(OPENFILENAMEA) includes them.
+    void* pvReserved;
+    DWORD dwReserved;
+    DWORD FlagsEx;
 } OPENFILENAMEA, *LPOPENFILENAMEA;
+#if !defined(_WIN64) && !defined(__LP64__)
+#pragma pack(pop)
+#endif
 
 typedef OPENFILENAMEA OPENFILENAME;
 typedef LPOPENFILENAMEA LPOPENFILENAME;

@@ -5,13 +5,18 @@
 #include "win32/kernel.h"
 #include "win32/ole.h"
 
+// Item ids are byte streams: their structures are packed to bytes.
+#pragma pack(push, 1)
 typedef struct _SHITEMID {
     USHORT cb;
     BYTE abID[1];
 } SHITEMID;
+#pragma pack(pop)
+#pragma pack(push, 1)
 typedef struct _ITEMIDLIST {
     SHITEMID mkid;
 } ITEMIDLIST;
+#pragma pack(pop)
 typedef ITEMIDLIST* LPITEMIDLIST;
 typedef const ITEMIDLIST* LPCITEMIDLIST;
 

@@ -8,8 +8,11 @@ Compiled by the Windows build, it fails to compile at the first name, value, sig
 layout where our headers and the system's part ways:
 
 - every object-like macro: the same value (static_assert; a value made by a cast to a
-  pointer or handle is compared when the program runs, see RunPointerChecks), and every
-  function-like macro: defined;
+  pointer or handle is compared when the program runs, see RunPointerChecks); a text
+  (a string literal, or a macro that is one) the same characters of the same type; a
+  type (REFIID, IShellLink) the same type; an object (IID_IShellLink) the same object; a
+  return type with its calling convention (STDMETHODIMP) the same function type; an
+  empty one (WINAPI, IN) and every function-like macro: defined;
 - every function: the same type, calling convention included;
 - every structure: the same size, alignment and offset of each member, member names
   included (our definition is compiled beside the system's, in namespace ours);
@@ -154,6 +157,7 @@ def main():
         "",
         "#include <cstddef>",
         "#include <cstdint>",
+        "#include <string_view>",
         "#include <type_traits>",
         "",
         "// Two macros of one expansion compare equal by construction; that is the point.",
@@ -169,18 +173,42 @@ def main():
     type_names = {n for t in texts.values() for s in structures(t) for n in s[6]}
     type_names |= {n for t in texts.values() for n, _ in plain_typedefs(t)}
     type_names |= {n for t in texts.values() for n in re.findall(r"typedef[^;{}]*?\b(\w+)\s*;", t)}
+    type_names |= {n for t in texts.values() for n in re.findall(r"\b(?:class|struct)\s+(\w+)\s*[:{]", t)}
+    object_names = {n for t in texts.values() for n in re.findall(r"\bextern\s+const\s+\w+\s+(\w+)\s*;", t)}
+    # Macros that expand to nothing: calling conventions (WINAPI) and annotations (IN).
+    empty_macros = {m[0] for t in texts.values() for m in macros(t) if not m[1] and not m[2]}
+    # Macros whose value is a text, directly or through another such macro.
+    text_macros = set()
+    for t in texts.values():
+        for name, function_like, value in macros(t):
+            if not function_like and (value.startswith('"') or value in text_macros):
+                text_macros.add(name)
     for header in headers:
         text = texts[header]
         short = header.rsplit("/", 1)[-1]
         for name, function_like, value in macros(text):
-            if name in known or name in seen or not value or name.endswith("_H"):
+            if name in known or name in seen or name.endswith("_H"):
                 continue
             seen.add(name)
-            if function_like:
+            type_value = re.fullmatch(r"(?:const\s+)?(\w+)\s*[&*]*", value)
+            convention_value = re.fullmatch(r"(\w+)\s+(\w+)", value)
+            if function_like or not value:
                 asserts.append(f'#ifndef {name}\n#error "{short}: {name} is no macro of the system"\n#endif')
-            elif value.startswith('"') or re.fullmatch(r"[A-Za-z_]\w*", value) and value in (
-                    "const", "void"):
+            elif value in ("const", "void"):
                 continue
+            elif name in text_macros:
+                # The type too: a wide text would not make a string_view of char.
+                asserts.append(f'static_assert(std::string_view({name}) == std::string_view({value}), '
+                               f'"{short}: {name}");')
+            elif value in object_names:
+                asserts.append(f'static_assert(&{name} == &::{value}, "{short}: {name}");')
+            elif type_value and type_value.group(1) in type_names and value not in type_names:
+                asserts.append(f'static_assert(std::is_same_v<{name}, {value}>, "{short}: {name}");')
+            elif convention_value and convention_value.group(2) in empty_macros:
+                probe = f"probe_{name}"
+                asserts.append(f'namespace {probe} {{\n{name} ours();\n{value} system();\n'
+                               f'static_assert(std::is_same_v<decltype(ours), decltype(system)>, '
+                               f'"{short}: {name}");\n}} // namespace {probe}')
             elif value in function_macros:
                 asserts.append(f'#ifndef {name}\n#error "{short}: {name} is no macro of the system"\n#endif')
             elif value in type_names:
