@@ -71,6 +71,23 @@ inline std::optional<Value> GetValue(std::string_view keyPath, std::string_view 
     return result;
 }
 
+// The names of a key's subkeys in the order the system enumerates them.
+inline std::vector<std::string> SubkeyNames(std::string_view keyPath) {
+    std::vector<std::string> names;
+    HKEY h = OpenPath(keyPath);
+    if (!h)
+        return names;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof name;
+        if (RegEnumKeyExA(h, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, size);
+    }
+    RegCloseKey(h);
+    return names;
+}
+
 // The text of a REG_SZ value, up to its first zero.
 inline std::string SzString(const std::vector<BYTE>& data) {
     std::string s(data.begin(), data.end());
