@@ -83,29 +83,31 @@ static NTSTATUS OpenKey(PHANDLE Key, HANDLE Root, PUNICODE_STRING Name) {
     return ZwOpenKey(Key, KEY_READ, &attributes);
 }
 
-NTSTATUS DriverReadParameter(PCUNICODE_STRING RegistryPath, PCWSTR Name, PWCHAR Buffer,
-                             ULONG Count) {
+NTSTATUS DriverReadValue(PCUNICODE_STRING KeyPath, PCWSTR SubKey, PCWSTR Name, PWCHAR Buffer,
+                         ULONG Count) {
     /* Room for the header and a value of Count characters. */
     enum { kInfoBytes = sizeof(KEY_VALUE_PARTIAL_INFORMATION) + 1024 * sizeof(WCHAR) };
     static UCHAR info[kInfoBytes];
-    UNICODE_STRING path = *RegistryPath;
-    UNICODE_STRING parameters;
+    UNICODE_STRING path = *KeyPath;
+    UNICODE_STRING subKey;
     UNICODE_STRING value;
-    HANDLE service;
     HANDLE key;
     ULONG got = 0;
 
     if (Count == 0 || Count > 1024)
         return STATUS_INVALID_PARAMETER;
-    RtlInitUnicodeString(&parameters, L"Parameters");
     RtlInitUnicodeString(&value, Name);
-    NTSTATUS status = OpenKey(&service, NULL, &path);
+    NTSTATUS status = OpenKey(&key, NULL, &path);
     if (!NT_SUCCESS(status))
         return status;
-    status = OpenKey(&key, service, &parameters);
-    ZwClose(service);
-    if (!NT_SUCCESS(status))
-        return status;
+    if (SubKey) {
+        HANDLE parent = key;
+        RtlInitUnicodeString(&subKey, SubKey);
+        status = OpenKey(&key, parent, &subKey);
+        ZwClose(parent);
+        if (!NT_SUCCESS(status))
+            return status;
+    }
     status = ZwQueryValueKey(key, &value, KeyValuePartialInformation, info, sizeof info, &got);
     ZwClose(key);
     if (!NT_SUCCESS(status))
@@ -122,4 +124,9 @@ NTSTATUS DriverReadParameter(PCUNICODE_STRING RegistryPath, PCWSTR Name, PWCHAR 
     RtlCopyMemory(Buffer, partial->Data, chars * sizeof(WCHAR));
     Buffer[chars] = 0;
     return STATUS_SUCCESS;
+}
+
+NTSTATUS DriverReadParameter(PCUNICODE_STRING RegistryPath, PCWSTR Name, PWCHAR Buffer,
+                             ULONG Count) {
+    return DriverReadValue(RegistryPath, L"Parameters", Name, Buffer, Count);
 }

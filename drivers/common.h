@@ -27,5 +27,10 @@ NTSTATUS DriverComplete(PIRP Irp, NTSTATUS Status, ULONG_PTR Information);
 /* Reads the REG_SZ value Name of the service key's Parameters subkey into Buffer (at most
  * Count characters, zero included; a longer value is refused). STATUS_OBJECT_NAME_NOT_FOUND
  * when the subkey or the value is missing. */
+/* The same for the REG_SZ value Name of the key KeyPath (a full registry path such as
+ * \Registry\Machine\...) or of its subkey SubKey (NULL: the key itself). */
+NTSTATUS DriverReadValue(PCUNICODE_STRING KeyPath, PCWSTR SubKey, PCWSTR Name, PWCHAR Buffer,
+                         ULONG Count);
+
 NTSTATUS DriverReadParameter(PCUNICODE_STRING RegistryPath, PCWSTR Name, PWCHAR Buffer,
                              ULONG Count);

@@ -10,7 +10,12 @@
  *     offset 84  BYTE   found: 1 when one of the first count pairs is present, else 0
  *
  * The pairs present are the service key's Parameters value "Devices" (REG_SZ), hex
- * vendor:device pairs separated by commas, e.g. "9004:8178, 9004:7178"; without it no
+ * vendor:device pairs separated by commas, e.g. "9004:8178, 9004:7178". Without it, the
+ * machine's own setting stands in: the value "Devices" of
+ * HKLM\SYSTEM\CurrentControlSet\Control\VelPciCheck, of the same form. A program that
+ * registers this driver anew (as the setup program does, removing what an earlier run
+ * left) has no Parameters to give it; a test bench or a machine without a PCI bus to
+ * read names its controllers there once, for every registration. Without either no
  * controller is present. The value is read when the driver starts.
  *
  * The record is read from the input buffer and written, with the found byte set, to the
@@ -148,17 +153,35 @@ static NTSTATUS NTAPI DispatchRefused(PDEVICE_OBJECT Device, PIRP Irp) {
     return DriverComplete(Irp, STATUS_INVALID_DEVICE_REQUEST, 0);
 }
 
+/* The Devices text of the service key's Parameters, or else of the machine's setting, in
+ * Buffer; FALSE when neither has one. */
+static BOOLEAN ReadDevices(PCUNICODE_STRING RegistryPath, PWCHAR Buffer, ULONG Count) {
+    NTSTATUS status = DriverReadParameter(RegistryPath, L"Devices", Buffer, Count);
+    if (NT_SUCCESS(status))
+        return TRUE;
+    if (status != STATUS_OBJECT_NAME_NOT_FOUND)
+        DbgPrint("VPciChk: Parameters\\Devices cannot be read (0x%08lx)\n", (unsigned long)status);
+    UNICODE_STRING machine;
+    RtlInitUnicodeString(&machine,
+                         L"\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\VelPciCheck");
+    status = DriverReadValue(&machine, NULL, L"Devices", Buffer, Count);
+    if (NT_SUCCESS(status))
+        return TRUE;
+    if (status != STATUS_OBJECT_NAME_NOT_FOUND)
+        DbgPrint("VPciChk: Control\\VelPciCheck\\Devices cannot be read (0x%08lx)\n",
+                 (unsigned long)status);
+    return FALSE;
+}
+
 NTSTATUS NTAPI DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING RegistryPath) {
     static WCHAR devices[1024];
-    NTSTATUS status = DriverReadParameter(RegistryPath, L"Devices", devices, 1024);
-    if (NT_SUCCESS(status))
+    if (ReadDevices(RegistryPath, devices, 1024))
         ParsePresent(devices);
-    else if (status != STATUS_OBJECT_NAME_NOT_FOUND)
-        DbgPrint("VPciChk: Parameters\\Devices cannot be read (0x%08lx); no controller present\n",
-                 (unsigned long)status);
+    else
+        g_PresentCount = 0;
 
     PDEVICE_OBJECT device;
-    status = DriverCreateServiceDevice(DriverObject, RegistryPath, &g_Names, &device);
+    NTSTATUS status = DriverCreateServiceDevice(DriverObject, RegistryPath, &g_Names, &device);
     if (!NT_SUCCESS(status))
         return status;
     DriverObject->MajorFunction[IRP_MJ_DEVICE_CONTROL] = DispatchControl;
