@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """wnsetup.exe /B and /U /B on a fresh Wine machine, the machine checked afterwards as the
-simulated machine's installation and removal tests check theirs.
+simulated machine's installation and removal tests check theirs; the same runs of the
+host build's wnsetup on a fresh simulated machine, and the two reported side by side.
 
     wnsetup_install.py SOURCE_DIR BUILD_DIR HOST_BIN
 
@@ -130,6 +131,99 @@ class Machine:
         return status, [p for p in pages if p != 129]
 
 
+class SimulatedMachine:
+    """The same runs on a fresh simulated NT 4.0 machine with a standard layer (the
+    host build's ntsim, mkdist and wnsetup), observed through ntsim's views, for the
+    side-by-side report."""
+
+    def __init__(self, host_bin, folder):
+        self.bin = host_bin
+        self.dir = folder
+        shutil.rmtree(folder, ignore_errors=True)
+        subprocess.run([self.tool("ntsim"), "new", folder, "--template", "nt4", "--with-aspi"],
+                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([self.tool("mkdist"), "--machine", folder], check=True,
+                       stdout=subprocess.DEVNULL)
+
+    def tool(self, name):
+        return os.path.join(self.bin, name)
+
+    def add_controller(self):
+        ini = os.path.join(self.dir, "machine.ini")
+        text = open(ini, "rb").read().replace(b"devices=\r\n",
+                                             b"devices=" + CONTROLLER.encode() + b"\r\n")
+        open(ini, "wb").write(text)
+
+    def setup(self, *switches):
+        journal = os.path.join(self.dir, "journal.log")
+        before = len(open(journal, encoding="latin-1").read().splitlines())
+        status = subprocess.run([self.tool("wnsetup"), "--machine", self.dir, "--"] +
+                                list(switches), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL).returncode
+        lines = open(journal, encoding="latin-1").read().splitlines()[before:]
+        events = [line.split("\t") for line in lines]
+        pages = [int(e[2]) for e in events if len(e) > 2 and e[1] == "dialog"
+                 and e[2] != "129"]
+        return status, pages
+
+    def show(self, view):
+        return subprocess.run([self.tool("ntsim"), "show", self.dir, view], check=True,
+                              capture_output=True, text=True, errors="replace").stdout
+
+    def exists(self, path):
+        assert path[1:3] == ":\\"
+        here = os.path.join(self.dir, "drives", path[0].lower())
+        for part in path[3:].split("\\"):
+            names = {n.lower(): n for n in os.listdir(here)} if os.path.isdir(here) else {}
+            if part.lower() not in names:
+                return False
+            here = os.path.join(here, names[part.lower()])
+        return True
+
+    def service_state(self, name):
+        block = re.search(r"^" + re.escape(name) + r"\n((?:    .*\n)*)", self.show("services"),
+                          re.M)
+        if not block:
+            return "missing"
+        m = re.search(r"State\s+(\w+)", block.group(1))
+        return m.group(1) if m else "stopped"
+
+    def has_uninstall_entry(self):
+        return "Uninstall\\WnAspi32" in self.show("registry")
+
+
+def observe(machine, system, status, pages):
+    """What a run left, in the same words for both machines."""
+    return {
+        "exit code": status,
+        "pages": " ".join(str(p) for p in pages),
+        "driver in drivers folder": machine.exists(system + "\\drivers\\VeAspi32.sys"),
+        "interface DLL in system folder": machine.exists(system + "\\wnAspi32.dll"),
+        "standard DLL saved as OrgWnAspi32.dll": machine.exists(system + "\\OrgWnAspi32.dll"),
+        "uninstall programs": machine.exists(system + "\\_instpgm.exe") and
+        machine.exists(system + "\\_vwdinst.exe"),
+        "VelAspi32": machine.service_state("VelAspi32"),
+        "VelPciCheck": machine.service_state("VelPciCheck"),
+        "Uninstall entry": machine.has_uninstall_entry() if isinstance(machine, SimulatedMachine)
+        else machine.key_exists(UNINSTALL_KEY),
+    }
+
+
+def report(runs):
+    """One table: every observation of every run, Wine and the simulated machine side by
+    side; a row whose two answers differ is marked."""
+    width = max(len(f"{run}: {what}") for run, wine, _ in runs for what in wine)
+    print(f"\n{'':{width}}  {'Wine':<28}  simulated machine")
+    differ = 0
+    for run, wine, sim in runs:
+        for what in wine:
+            mark = "" if wine[what] == sim[what] else "   <- differs"
+            differ += mark != ""
+            print(f"{run + ': ' + what:{width}}  {str(wine[what]):<28}  {sim[what]}{mark}")
+    print()
+    return differ
+
+
 def same_file(a, b):
     with open(a, "rb") as f, open(b, "rb") as g:
         return f.read() == g.read()
@@ -142,6 +236,8 @@ def main():
         print(f"skipped: no host build's mkdist at {mkdist} (scripts/test builds it first)")
         return 77
     machine = Machine(source, build)
+    simulated = SimulatedMachine(host_bin, os.path.join(build, "wine", "wnsetup_install.sim"))
+    runs = []
 
     # The diskette: the demo distribution with the real drivers and the program.
     diskette = os.path.join(machine.prefix, "diskette")
@@ -177,6 +273,8 @@ def main():
     # No controller named yet: the check driver finds none and the installation is refused,
     # leaving nothing of the layer and nothing of the check.
     status, pages = machine.setup("/B")
+    runs.append(("refused", observe(machine, system, status, pages),
+                 observe(simulated, "C:\\WINNT\\system32", *simulated.setup("/B"))))
     check(status == 1, f"no controller: exit code 1 (got {status})")
     check(pages == REFUSED_PAGES, f"no controller: pages {REFUSED_PAGES} (got {pages})")
     for path in (system + "\\drivers\\VeAspi32.sys", system + "\\OrgWnAspi32.dll",
@@ -195,6 +293,9 @@ def main():
     machine.settle()
 
     status, pages = machine.setup("/B")
+    simulated.add_controller()
+    runs.append(("installation", observe(machine, system, status, pages),
+                 observe(simulated, "C:\\WINNT\\system32", *simulated.setup("/B"))))
     check(status == 0, f"installation: exit code 0 (got {status})")
     check(pages == INSTALL_PAGES, f"installation: pages {INSTALL_PAGES} (got {pages})")
     # The layer in place, as on a simulated machine.
@@ -224,6 +325,8 @@ def main():
           f"installation: UninstallString {system}\\_instpgm /U (got {uninstall})")
 
     status, pages = machine.setup("/U", "/B")
+    runs.append(("removal", observe(machine, system, status, pages),
+                 observe(simulated, "C:\\WINNT\\system32", *simulated.setup("/U", "/B"))))
     check(status == 0, f"removal: exit code 0 (got {status})")
     check(pages == REMOVAL_PAGES, f"removal: pages {REMOVAL_PAGES} (got {pages})")
     check(machine.service_state("VelAspi32") == "missing", "removal: no VelAspi32")
@@ -234,6 +337,10 @@ def main():
     # What stays: the uninstall programs, which the removal hands over to, and the record.
     for path in (system + "\\_instpgm.exe", system + "\\_vwdinst.exe", "C:\\windows\\myapp.log"):
         check(machine.exists(path), f"removal: {path} stays")
+
+    # The same runs on both implementations: every observation side by side, and the two
+    # must agree.
+    check(report(runs) == 0, "Wine and the simulated machine agree on every observation")
 
     if failures:
         print(f"{len(failures)} check(s) failed")
