@@ -1,10 +1,10 @@
 #include "sim/display/window.h"
 
+#include "sim/display/sdl_api.h"
+
 #include "sim/kernel/charset.h"
 #include "sim/screen.h"
 #include "sim/user.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,11 +45,11 @@ struct ScreenWindow::Sdl {
     SDL_Texture* texture = nullptr;
     ~Sdl() {
         if (texture)
-            SDL_DestroyTexture(texture);
+            SdlCalls().SDL_DestroyTexture(texture);
         if (renderer)
-            SDL_DestroyRenderer(renderer);
+            SdlCalls().SDL_DestroyRenderer(renderer);
         if (window)
-            SDL_DestroyWindow(window);
+            SdlCalls().SDL_DestroyWindow(window);
         // SDL's video stays up until the process ends: quitting it unloads the X and
         // desktop-bus libraries, whose allocations would then look lost to a leak checker.
     }
@@ -59,49 +59,52 @@ ScreenWindow::ScreenWindow(const std::string& title)
     : screenW_(screen::Width()), screenH_(screen::Height()) {
     if (!HasDisplay())
         throw DisplayError("--display window needs a display, and DISPLAY is not set");
+    std::string why;
+    if (LoadSdl(why) == nullptr)
+        throw DisplayError("--display window: " + why);
     // Ctrl+C and kill end the program as they end any other, instead of becoming a close
     // request that only a program waiting for input would see.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SdlCalls().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A click that brings the window to the front also clicks what it is on, as a click on
     // a dialog on NT does.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SdlCalls().SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Only a desktop will do: without one SDL would fall back to drawing off screen, and
     // the program would wait for a person who cannot see it. (SDL_VIDEODRIVER in the
     // environment still chooses.)
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SdlCalls().SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    if (SdlCalls().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             display = std::getenv("WAYLAND_DISPLAY");
         throw DisplayError(std::string("cannot open a window on display '") +
-                           (display ? display : "") + "': " + SDL_GetError());
+                           (display ? display : "") + "': " + SdlCalls().SDL_GetError());
     }
     sdl_ = std::make_unique<Sdl>();
     SDL_Rect desktop{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) {
+    if (SdlCalls().SDL_GetDisplayUsableBounds(0, &desktop) != 0) {
         SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        if (SdlCalls().SDL_GetDesktopDisplayMode(0, &mode) == 0) {
             desktop.w = mode.w;
             desktop.h = mode.h;
         }
     }
     fit_ = FitScreen(screenW_, screenH_, desktop.w - kFrameWidth, desktop.h - kFrameHeight);
     // Whole scales (or 1:1 with scroll bars) keep every pixel sharp.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    sdl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    fit_.width, fit_.height, 0);
+    SdlCalls().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    sdl_->window = SdlCalls().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                               SDL_WINDOWPOS_CENTERED, fit_.width, fit_.height, 0);
     if (!sdl_->window)
-        throw DisplayError(std::string("cannot open a window: ") + SDL_GetError());
+        throw DisplayError(std::string("cannot open a window: ") + SdlCalls().SDL_GetError());
     // A picture copied into the window a few times a second needs no graphics card: the
     // software renderer works on every desktop, Xvfb included.
-    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
+    sdl_->renderer = SdlCalls().SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl_->renderer)
-        throw DisplayError(std::string("cannot draw in the window: ") + SDL_GetError());
-    sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_RGB888,
-                                      SDL_TEXTUREACCESS_STREAMING, screenW_, screenH_);
+        throw DisplayError(std::string("cannot draw in the window: ") + SdlCalls().SDL_GetError());
+    sdl_->texture = SdlCalls().SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_RGB888,
+                                                 SDL_TEXTUREACCESS_STREAMING, screenW_, screenH_);
     if (!sdl_->texture)
-        throw DisplayError(std::string("cannot draw in the window: ") + SDL_GetError());
-    SDL_StartTextInput();
+        throw DisplayError(std::string("cannot draw in the window: ") + SdlCalls().SDL_GetError());
+    SdlCalls().SDL_StartTextInput();
     Draw();
 }
 
@@ -114,21 +117,21 @@ void ScreenWindow::Draw() {
     shown_ = screen::Generation();
     drawn_ = true;
     if (pixels.width == screenW_ && pixels.height == screenH_ && !pixels.rgb.empty())
-        SDL_UpdateTexture(sdl_->texture, nullptr, pixels.rgb.data(), screenW_ * 4);
-    SDL_RenderClear(sdl_->renderer);
+        SdlCalls().SDL_UpdateTexture(sdl_->texture, nullptr, pixels.rgb.data(), screenW_ * 4);
+    SdlCalls().SDL_RenderClear(sdl_->renderer);
     if (!Scrolls()) {
-        SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
-        SDL_RenderPresent(sdl_->renderer);
+        SdlCalls().SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, nullptr);
+        SdlCalls().SDL_RenderPresent(sdl_->renderer);
         return;
     }
     const SDL_Rect source{static_cast<int>(origin_.x), static_cast<int>(origin_.y), fit_.viewW,
                           fit_.viewH};
     const SDL_Rect view{0, 0, fit_.viewW, fit_.viewH};
-    SDL_RenderCopy(sdl_->renderer, sdl_->texture, &source, &view);
+    SdlCalls().SDL_RenderCopy(sdl_->renderer, sdl_->texture, &source, &view);
     // The scroll bars: a light track with a button-face thumb, and the corner between them.
     auto fill = [this](SDL_Rect r, Uint8 grey) {
-        SDL_SetRenderDrawColor(sdl_->renderer, grey, grey, grey, 255);
-        SDL_RenderFillRect(sdl_->renderer, &r);
+        SdlCalls().SDL_SetRenderDrawColor(sdl_->renderer, grey, grey, grey, 255);
+        SdlCalls().SDL_RenderFillRect(sdl_->renderer, &r);
     };
     if (fit_.vbar) {
         fill({fit_.viewW, 0, kScrollBarSize, fit_.viewH}, 0xE0);
@@ -146,8 +149,8 @@ void ScreenWindow::Draw() {
     }
     if (fit_.vbar && fit_.hbar)
         fill({fit_.viewW, fit_.viewH, kScrollBarSize, kScrollBarSize}, 0xC0);
-    SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
-    SDL_RenderPresent(sdl_->renderer);
+    SdlCalls().SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+    SdlCalls().SDL_RenderPresent(sdl_->renderer);
 }
 
 bool ScreenWindow::Scrolls() const {
@@ -186,7 +189,7 @@ void ScreenWindow::DragBar(Bar bar, int x, int y) {
 void ScreenWindow::Refresh() {
     if (!open_)
         return;
-    SDL_PumpEvents(); // the desktop sees the window alive while a robot acts
+    SdlCalls().SDL_PumpEvents(); // the desktop sees the window alive while a robot acts
     if (!drawn_ || screen::Generation() != shown_)
         Draw();
 }
@@ -235,7 +238,7 @@ bool ScreenWindow::Handle(const void* event) {
         // The wheel scrolls the view (Shift: sideways); the program never sees it.
         if (Scrolls()) {
             const int step = 3 * 16 * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
-            if (SDL_GetModState() & KMOD_SHIFT)
+            if (SdlCalls().SDL_GetModState() & KMOD_SHIFT)
                 ScrollBy(-e.wheel.y * step, 0);
             else
                 ScrollBy(-e.wheel.x * step, -e.wheel.y * step);
@@ -276,7 +279,7 @@ bool ScreenWindow::Handle(const void* event) {
     }
     case SDL_TEXTINPUT: {
         // Alt and Ctrl combinations were given as keys, and so was Space.
-        if (SDL_GetModState() & (KMOD_ALT | KMOD_CTRL))
+        if (SdlCalls().SDL_GetModState() & (KMOD_ALT | KMOD_CTRL))
             return false;
         std::string text = charset::Utf8ToAnsi(e.text.text);
         text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
@@ -294,7 +297,7 @@ bool ScreenWindow::Handle(const void* event) {
     user::PressAltF4();
     if (!GetActiveWindow()) {
         open_ = false;
-        SDL_HideWindow(sdl_->window);
+        SdlCalls().SDL_HideWindow(sdl_->window);
     }
     return true;
 }
@@ -304,7 +307,7 @@ POINT ScreenWindow::ScreenPoint(int x, int y) const {
         return {origin_.x + std::clamp(x, 0, fit_.viewW - 1),
                 origin_.y + std::clamp(y, 0, fit_.viewH - 1)};
     int w = 0, h = 0;
-    SDL_GetWindowSize(sdl_->window, &w, &h);
+    SdlCalls().SDL_GetWindowSize(sdl_->window, &w, &h);
     return WindowToScreen(x, y, w, h, screenW_, screenH_);
 }
 
@@ -313,10 +316,10 @@ bool ScreenWindow::WaitForInput() {
         Refresh();
         SDL_Event e;
         // The timeout only lets the loop look at the screen again now and then.
-        if (!SDL_WaitEventTimeout(&e, 250))
+        if (!SdlCalls().SDL_WaitEventTimeout(&e, 250))
             continue;
         bool gave = Handle(&e);
-        while (!gave && open_ && SDL_PollEvent(&e))
+        while (!gave && open_ && SdlCalls().SDL_PollEvent(&e))
             gave = Handle(&e);
         if (gave)
             return true;

@@ -122,3 +122,22 @@ TEST_F(DisplayTest, KeysOnTheWindowReachTheDialog) {
 }
 
 } // namespace
+
+namespace {
+
+// The window's library is loaded only when a window is asked for: the programs that run
+// on a machine, and the tools, need nothing of SDL2 (nor what it pulls in) to start.
+TEST(DisplayLibrary, NoProgramNeedsItToStart) {
+    if (sim::testing::RunCommand("command -v readelf >/dev/null").status != 0)
+        GTEST_SKIP() << "readelf is not here";
+    for (const char* program : {"wnsetup", "ntsim", "mfarc", "mkdist"}) {
+        const sim::testing::ProgramResult needed = sim::testing::RunCommand(
+            std::string("readelf -d '") + WNSETUP_BIN_DIR + "/" + program + "'");
+        ASSERT_EQ(needed.status, 0) << program << ": " << needed.output;
+        EXPECT_NE(needed.output.find("(NEEDED)"), std::string::npos) << program;
+        EXPECT_EQ(needed.output.find("SDL"), std::string::npos) << program << ":\n"
+                                                                << needed.output;
+    }
+}
+
+} // namespace
