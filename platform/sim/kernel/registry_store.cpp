@@ -167,15 +167,15 @@ bool ReadHexBytes(std::string_view text, std::vector<BYTE>& out) {
     }
 }
 
-// Parses `"name"=data` or `@=data`; false for a line that is no value.
-bool ParseValue(std::string_view line, Value& v) {
+// Splits `"name"=data` or `@=data` (blanks around the `=` allowed) into the value's name
+// (empty for `@`) and its data text; false for a line that is no value.
+bool SplitValueLine(std::string_view line, std::string& name, std::string_view& data) {
     std::size_t pos = 0;
-    if (line.starts_with('@')) {
-        v.name.clear();
+    name.clear();
+    if (line.starts_with('@'))
         pos = 1;
-    } else if (!ReadQuoted(line, pos, v.name)) {
+    else if (!ReadQuoted(line, pos, name))
         return false;
-    }
     while (pos < line.size() && line[pos] == ' ')
         ++pos;
     if (pos >= line.size() || line[pos] != '=')
@@ -183,7 +183,15 @@ bool ParseValue(std::string_view line, Value& v) {
     ++pos;
     while (pos < line.size() && line[pos] == ' ')
         ++pos;
-    const std::string_view data = line.substr(pos);
+    data = line.substr(pos);
+    return true;
+}
+
+// Parses `"name"=data` or `@=data`; false for a line that is no value.
+bool ParseValue(std::string_view line, Value& v) {
+    std::string_view data;
+    if (!SplitValueLine(line, v.name, data))
+        return false;
     if (data.starts_with('"')) {
         std::string text;
         std::size_t p = 0;
@@ -233,20 +241,9 @@ bool ParseValue(std::string_view line, Value& v) {
 
 // Whether a value line holds hex data, which may go on over the next lines.
 bool IsHexValueLine(std::string_view line) {
-    std::size_t pos = 0;
     std::string name;
-    if (line.starts_with('@'))
-        pos = 1;
-    else if (!ReadQuoted(line, pos, name))
-        return false;
-    while (pos < line.size() && line[pos] == ' ')
-        ++pos;
-    if (pos >= line.size() || line[pos] != '=')
-        return false;
-    ++pos;
-    while (pos < line.size() && line[pos] == ' ')
-        ++pos;
-    return line.substr(pos).starts_with("hex");
+    std::string_view data;
+    return SplitValueLine(line, name, data) && data.starts_with("hex");
 }
 
 std::string_view TrimRight(std::string_view s) {
