@@ -129,15 +129,7 @@ std::string WithoutSection(const std::string& text, const std::string& name) {
 bool ImageFor(const std::string& name, const sim::IniFile& files, sim::pe::ImageOptions& options,
               std::string& why) {
     const std::string kind = files.GetOr(name, "Kind", "");
-    if (kind == "gui")
-        options.kind = sim::pe::ImageKind::Gui;
-    else if (kind == "console")
-        options.kind = sim::pe::ImageKind::Console;
-    else if (kind == "dll")
-        options.kind = sim::pe::ImageKind::Dll;
-    else if (kind == "driver")
-        options.kind = sim::pe::ImageKind::Driver;
-    else {
+    if (!sim::pe::ParseImageKind(kind, options.kind)) {
         why = "[" + name + "] Kind '" + kind + "' is none of gui, console, dll, driver";
         return false;
     }

@@ -113,15 +113,7 @@ int main(int argc, char** argv) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (kind.empty())
         kind = ext == ".dll" ? "dll" : ext == ".sys" ? "driver" : "gui";
-    if (kind == "gui")
-        options.kind = sim::pe::ImageKind::Gui;
-    else if (kind == "console")
-        options.kind = sim::pe::ImageKind::Console;
-    else if (kind == "dll")
-        options.kind = sim::pe::ImageKind::Dll;
-    else if (kind == "driver")
-        options.kind = sim::pe::ImageKind::Driver;
-    else
+    if (!sim::pe::ParseImageKind(kind, options.kind))
         return Usage("unknown kind \"" + kind + "\" (gui, console, dll or driver)");
 
     sim::pe::Version file, product;

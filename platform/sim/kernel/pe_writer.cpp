@@ -179,6 +179,21 @@ DWORD AlignUp(DWORD v, DWORD a) {
 
 } // namespace
 
+bool ParseImageKind(std::string_view text, ImageKind& out) {
+    static const std::pair<std::string_view, ImageKind> kinds[] = {
+        {"gui", ImageKind::Gui},
+        {"console", ImageKind::Console},
+        {"dll", ImageKind::Dll},
+        {"driver", ImageKind::Driver},
+    };
+    for (const auto& [name, kind] : kinds)
+        if (text == name) {
+            out = kind;
+            return true;
+        }
+    return false;
+}
+
 bool ParseVersion(std::string_view text, Version& out) {
     Version v{0, 0, 0, 0};
     std::size_t part = 0, pos = 0;

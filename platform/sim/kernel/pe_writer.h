@@ -38,6 +38,9 @@ enum class ImageKind { Gui, Console, Dll, Driver };
 
 using Version = std::array<WORD, 4>; // major, minor, build, revision
 
+// "gui", "console", "dll" or "driver"; false for any other text.
+bool ParseImageKind(std::string_view text, ImageKind& out);
+
 // "1.2.3.4" (missing parts are 0); false for text that is not up to four numbers < 65536.
 bool ParseVersion(std::string_view text, Version& out);
 std::string FormatVersion(const Version& v);
