@@ -222,18 +222,15 @@ void CCopyPage::OnProgress() {
         }
         m_bCancelRequested = FALSE;
     }
-    // The page may have been left meanwhile (the main window closed and confirmed).
-    if (m_pCurrentMember == NULL)
-        return;
-
     m_wndGauge.SetPos(dwWritten, TRUE);
-    const DWORD dwSize = m_pCurrentMember->m_header.dwUnpackedSize;
-    DWORD dwPercent = dwSize != 0 ? dwWritten * 100 / dwSize : 100;
-    if (dwPercent > 100)
-        dwPercent = 100;
+    // In 64 bits: a file above 42 MB would wrap the product in 32.
+    const ULONGLONG nSize = m_pCurrentMember->m_header.dwUnpackedSize;
+    ULONGLONG nPercent = nSize != 0 ? static_cast<ULONGLONG>(dwWritten) * 100 / nSize : 100;
+    if (nPercent > 100)
+        nPercent = 100;
     CString strProgress;
     FormatText(strProgress, "%s (%d%%)", (LPCTSTR)m_pCurrentMember->m_target.GetPath(),
-               static_cast<int>(dwPercent));
+               static_cast<int>(nPercent));
     SetDlgItemText(IDC_ITEMPROGRESS, strProgress);
     UpdateBillboard(dwWritten);
 }

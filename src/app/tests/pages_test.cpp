@@ -152,6 +152,12 @@ TEST_F(PagesTest, ProgressShowsTheFileAndAsksAboutAPendingCancel) {
     CString strProgress;
     pCopy->GetDlgItemText(IDC_ITEMPROGRESS, strProgress);
     EXPECT_EQ(strProgress, "C:\\WNASPI32\\README.TXT (50%)");
+    // A large file: half of 100 MB is 50%, not what a 32-bit product would wrap to.
+    member.m_header.dwUnpackedSize = 100u << 20;
+    member.m_nWriteCount = 50 << 20;
+    pCopy->OnProgress();
+    pCopy->GetDlgItemText(IDC_ITEMPROGRESS, strProgress);
+    EXPECT_EQ(strProgress, "C:\\WNASPI32\\README.TXT (50%)");
     // A file of no bytes is complete.
     member.m_header.dwUnpackedSize = 0;
     pCopy->OnProgress();
