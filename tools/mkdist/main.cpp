@@ -67,28 +67,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The host folder and the setup information file's name for the module path of a machine
-// ("A:\SETUP.EXE": DIR/drives/a and SETUP.INI). False with the reason when the path is no
-// full path on a drive.
-bool ModuleFolder(const fs::path& machine, const std::string& modulePath, fs::path& folder,
-                  std::string& iniName, std::string& why) {
-    if (modulePath.size() < 4 || modulePath[1] != ':' || modulePath[2] != '\\') {
-        why = "ModulePath '" + modulePath + "' is not a full path";
-        return false;
-    }
-    folder = machine / "drives" / Lower(modulePath.substr(0, 1));
-    std::string rest = modulePath.substr(3);
-    std::string::size_type slash;
-    while ((slash = rest.find('\\')) != std::string::npos) {
-        folder /= rest.substr(0, slash);
-        rest.erase(0, slash + 1);
-    }
-    const std::string::size_type dot = rest.rfind('.');
-    iniName = (dot == std::string::npos ? rest : rest.substr(0, dot)) + ".INI";
-    return true;
-}
-
-// The host folder of a Windows folder path on the machine ("C:\\DIST": DIR/drives/c/DIST).
+// The host folder of a Windows folder path on the machine ("C:\DIST": DIR/drives/c/DIST).
 bool HostFolder(const fs::path& machine, const std::string& windowsFolder, fs::path& folder,
                 std::string& why) {
     if (windowsFolder.size() < 2 || windowsFolder[1] != ':') {
@@ -105,6 +84,23 @@ bool HostFolder(const fs::path& machine, const std::string& windowsFolder, fs::p
     }
     if (!rest.empty())
         folder /= rest;
+    return true;
+}
+
+// The host folder and the setup information file's name for the module path of a machine
+// ("A:\SETUP.EXE": DIR/drives/a and SETUP.INI). False with the reason when the path is no
+// full path on a drive.
+bool ModuleFolder(const fs::path& machine, const std::string& modulePath, fs::path& folder,
+                  std::string& iniName, std::string& why) {
+    const std::string::size_type slash = modulePath.rfind('\\');
+    if (modulePath.size() < 4 || modulePath[2] != '\\' || slash == std::string::npos ||
+        !HostFolder(machine, modulePath.substr(0, slash), folder, why)) {
+        why = "ModulePath '" + modulePath + "' is not a full path";
+        return false;
+    }
+    const std::string file = modulePath.substr(slash + 1);
+    const std::string::size_type dot = file.rfind('.');
+    iniName = (dot == std::string::npos ? file : file.substr(0, dot)) + ".INI";
     return true;
 }
 
